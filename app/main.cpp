@@ -1,0 +1,20 @@
+// The entry routine: no command line is read and the exit code is always 0.
+#include "app/UnitMain.h"
+
+int main(int argc, char** argv) {
+    // The toolkit sees the program name only: no option of the command line counts.
+    (void)argc;
+    int toolkitArgc = 1;
+    TApplication app(toolkitArgc, argv);
+    try {
+        Application->Initialize();
+        Application->Title = "VORKAN";
+        Application->CreateForm(FormMain);
+        Application->Run();
+    } catch (const Exception& e) {
+        Application->ShowException(e);
+    } catch (...) {
+        Application->ShowException(Exception(""));
+    }
+    return 0;
+}

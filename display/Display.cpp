@@ -1,0 +1,70 @@
+// Drawing of the current frame and editing its segments with the mouse.
+#include "app/UnitMain.h"
+#include "display/Render.h"
+
+#include <cstring>
+
+void TFormMain::DrawDigitBase(TBitmap* Bitmap, int X, int Y, int Cell) {
+    const TBitmap* sheet = ImageSegments->Bitmap();
+    const int cw = sheet->Width() / 9;
+    const size_t rowBytes = 3 * size_t(cw);
+    for (int r = 0; r < sheet->Height(); ++r)
+        std::memcpy(Bitmap->ScanLine(Y + r) + 3 * X, sheet->ScanLine(r) + rowBytes * Cell,
+                    rowBytes);
+}
+
+void TFormMain::DrawSegment(TBitmap* Bitmap, int X, int Y, int Cell, int Intensity) {
+    const TBitmap* sheet = ImageSegments->Bitmap();
+    const int cw = sheet->Width() / 9;
+    for (int r = 0; r < sheet->Height(); ++r)
+        DrawSegmentRow(sheet->ScanLine(r) + 3 * cw * Cell, Bitmap->ScanLine(Y + r) + 3 * X, cw,
+                       Intensity);
+}
+
+void TFormMain::DrawFrame(TBitmap* Bitmap, int X, int Y) {
+    LoadFrame(); // may fail: nothing is drawn and no lock is taken
+    TCanvas* canvas = Bitmap->Canvas();
+    canvas->Lock();
+    for (int i = 0; i < DigitCount; ++i) {
+        const int xi = X + DigitPitch * i;
+        DrawDigitBase(Bitmap, xi, Y, 8);
+        for (int k = 0; k < 8; ++k)
+            DrawSegment(Bitmap, xi, Y, k, (FrameBytes[i] & (1 << k)) ? 255 : 64);
+    }
+    canvas->Unlock();
+}
+
+void TFormMain::FormPaint(TObject* /*Sender*/) {
+    if (ListBoxFrames->ItemIndex() < 0)
+        ListBoxFrames->SetItemIndex(0);
+    DrawFrame(ImageDisplay->Bitmap(), DisplayOriginX, DisplayOriginY);
+    ImageDisplay->Repaint();
+}
+
+void TFormMain::ImageDisplayMouseDown(TObject* Sender, TMouseButton /*Button*/,
+                                      TShiftState Shift, int X, int Y) {
+    ImageDisplayMouseMove(Sender, Shift, X, Y);
+}
+
+// Left lights, right darkens (and wins when both are held). A move that
+// changes no bit writes nothing and draws nothing.
+void TFormMain::ImageDisplayMouseMove(TObject* Sender, TShiftState Shift, int X, int Y) {
+    if (!Shift.Contains(ssLeft) && !Shift.Contains(ssRight))
+        return;
+    const TBitmap* map = ImageSel->Bitmap();
+    const auto hit = HitTest(X, Y, map->Width(), map->Height(),
+                             [map](int r) { return map->ScanLine(r); });
+    if (!hit)
+        return;
+    const uint8_t mask = uint8_t(1u << hit->Segment);
+    uint8_t& byte = FrameBytes[hit->Digit];
+    const uint8_t old = byte;
+    if (Shift.Contains(ssLeft))
+        byte |= mask;
+    if (Shift.Contains(ssRight))
+        byte &= uint8_t(~mask);
+    if (byte == old)
+        return;
+    StoreFrame();
+    FormPaint(Sender);
+}

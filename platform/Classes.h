@@ -1,0 +1,104 @@
+// Non-visual base classes of the component layer: objects, components and line lists.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/SysUtils.h"
+
+class TObject {
+public:
+    virtual ~TObject() = default;
+};
+
+using TNotifyEvent = std::function<void(TObject* Sender)>;
+
+// A component owns the components made with it as their owner and releases
+// them, newest first, when it is released itself.
+class TComponent : public TObject {
+public:
+    explicit TComponent(TComponent* Owner);
+    ~TComponent() override;
+    TComponent(const TComponent&) = delete;
+    TComponent& operator=(const TComponent&) = delete;
+
+    TComponent* Owner() const { return owner_; }
+    AnsiString Name;
+
+protected:
+    // Releases the owned components, newest first.
+    void DestroyComponents();
+
+private:
+    void Release(TComponent* child);
+    TComponent* owner_;
+    std::vector<TComponent*> owned_;
+};
+
+// An ordered list of 8-bit text lines.
+class TStrings : public TObject {
+public:
+    virtual int Count() const = 0;
+    // Read line: a copy of line i; fails with EStringListError outside 0..Count()-1.
+    virtual AnsiString Get(int i) const = 0;
+    // Write line: replaces line i by s.
+    virtual void Put(int i, const AnsiString& s) = 0;
+    // Insert line: s becomes line i (0..Count()), later lines move down.
+    virtual void Insert(int i, const AnsiString& s) = 0;
+    // Delete line: removes line i; any other index removes nothing.
+    virtual void Delete(int i) = 0;
+    virtual void Clear() = 0;
+
+    // Add line: appends s and returns its index.
+    int Add(const AnsiString& s);
+    // Appends all lines of another list, in their order.
+    void AddStrings(const TStrings& other);
+    // The text form: every line followed by CR LF.
+    AnsiString Text() const;
+    // Replaces all lines by the lines of a text; CR LF, LF and CR each end a line,
+    // and a zero byte ends the text.
+    void SetText(const AnsiString& text);
+
+    // A batch of changes is shown once, when the outermost batch ends.
+    void BeginUpdate();
+    void EndUpdate();
+    bool Updating() const { return updateCount_ > 0; }
+
+protected:
+    virtual void SetUpdateState(bool /*updating*/) {}
+
+    // Splits a text into lines by the rules of SetText.
+    static std::vector<AnsiString> SplitLines(const AnsiString& text);
+    static AnsiString IndexErrorMessage(int i);
+
+private:
+    int updateCount_ = 0;
+};
+
+// A free-standing line list.
+class TStringList : public TStrings {
+public:
+    int Count() const override { return static_cast<int>(lines_.size()); }
+    AnsiString Get(int i) const override;
+    void Put(int i, const AnsiString& s) override;
+    void Insert(int i, const AnsiString& s) override;
+    void Delete(int i) override;
+    void Clear() override;
+
+protected:
+    // Hooks around each change, for stores that keep more than the lines.
+    // An insertion that cannot get memory fails before BeforeInsert.
+    virtual void BeforeInsert(int /*i*/) {}
+    virtual void AfterInsert(int /*i*/) {}
+    virtual void BeforeDelete(int /*i*/) {}
+    virtual void AfterDelete(int /*i*/) {}
+    virtual void BeforeClear() {}
+    virtual void AfterClear() {}
+    virtual void AfterPut(int /*i*/) {}
+
+    void CheckIndex(int i, int limit) const;
+
+private:
+    std::vector<AnsiString> lines_;
+};

@@ -1,0 +1,478 @@
+#include "platform/Controls.h"
+
+#include <QAbstractListModel>
+#include <QGroupBox>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QWidget>
+
+#include "platform/Forms.h"
+
+// ---------------------------------------------------------------- handlers
+
+void CallHandler(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const Exception& e) {
+        if (Application)
+            Application->ShowException(e);
+    } catch (...) {
+        if (Application)
+            Application->ShowException(Exception(""));
+    }
+}
+
+namespace {
+
+TShiftState ShiftOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons) {
+    TShiftState shift;
+    if (modifiers & Qt::ShiftModifier)
+        shift << ssShift;
+    if (modifiers & Qt::ControlModifier)
+        shift << ssCtrl;
+    if (modifiers & Qt::AltModifier)
+        shift << ssAlt;
+    if (buttons & Qt::LeftButton)
+        shift << ssLeft;
+    if (buttons & Qt::RightButton)
+        shift << ssRight;
+    if (buttons & Qt::MiddleButton)
+        shift << ssMiddle;
+    return shift;
+}
+
+// The virtual-key code of a key; keys without one of their own get 0xFF.
+uint16_t VirtualKeyOf(int key) {
+    if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))
+        return uint16_t(key);
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
+        return uint16_t(112 + key - Qt::Key_F1);
+    switch (key) {
+    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Tab: case Qt::Key_Backtab: return 9;
+    case Qt::Key_Return: case Qt::Key_Enter: return 13;
+    case Qt::Key_Shift: return 16;
+    case Qt::Key_Control: return 17;
+    case Qt::Key_Alt: return 18;
+    case Qt::Key_Escape: return 27;
+    case Qt::Key_Space: return 32;
+    case Qt::Key_PageUp: return VK_PRIOR;
+    case Qt::Key_PageDown: return VK_NEXT;
+    case Qt::Key_End: return VK_END;
+    case Qt::Key_Home: return VK_HOME;
+    case Qt::Key_Left: return VK_LEFT;
+    case Qt::Key_Up: return VK_UP;
+    case Qt::Key_Right: return VK_RIGHT;
+    case Qt::Key_Down: return VK_DOWN;
+    case Qt::Key_Insert: return VK_INSERT;
+    case Qt::Key_Delete: return VK_DELETE;
+    default: return 0xFF;
+    }
+}
+
+TForm* FormOf(TComponent* c) {
+    for (; c; c = c->Owner())
+        if (auto* form = dynamic_cast<TForm*>(c))
+            return form;
+    return nullptr;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- TControl
+
+struct TControl::Holder {
+    QPointer<QWidget> widget;
+};
+
+TControl::TControl(TComponent* Owner, QWidget* widget)
+    : TComponent(Owner), holder_(std::make_unique<Holder>()) {
+    holder_->widget = widget;
+}
+
+TControl::~TControl() {
+    delete holder_->widget.data(); // may already be gone with its parent
+}
+
+QWidget* TControl::Widget() const { return holder_->widget.data(); }
+
+void TControl::SetParent(TWinControl* parent) {
+    parent_ = parent;
+    Widget()->setParent(parent ? parent->Widget() : nullptr);
+    Widget()->setVisible(visible_ && parent);
+}
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+    Widget()->setGeometry(left, top, width, height);
+}
+
+int TControl::Left() const { return Widget()->x(); }
+int TControl::Top() const { return Widget()->y(); }
+int TControl::Width() const { return Widget()->width(); }
+int TControl::Height() const { return Widget()->height(); }
+
+void TControl::SetVisible(bool visible) {
+    visible_ = visible;
+    if (parent_)
+        Widget()->setVisible(visible);
+}
+
+bool TWinControl::Focused() const { return Widget()->hasFocus(); }
+void TWinControl::SetFocus() { Widget()->setFocus(Qt::OtherFocusReason); }
+
+// ---------------------------------------------------------------- TGroupBox
+
+TGroupBox::TGroupBox(TComponent* Owner) : TWinControl(Owner, new QGroupBox) {
+    Widget()->setFocusPolicy(Qt::NoFocus);
+}
+
+// ---------------------------------------------------------------- TImage
+
+namespace {
+
+class ImageWidget : public QWidget {
+public:
+    explicit ImageWidget(TImage* image) : image_(image) {
+        setMouseTracking(true); // moves are reported with no button held too
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        if (image_->Bitmap())
+            painter.drawImage(0, 0, image_->Bitmap()->Image());
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        if (!image_->OnMouseDown)
+            return;
+        const TMouseButton button = e->button() == Qt::RightButton   ? mbRight
+                                    : e->button() == Qt::MiddleButton ? mbMiddle
+                                                                      : mbLeft;
+        const QPoint p = e->position().toPoint();
+        const TShiftState shift = ShiftOf(e->modifiers(), e->buttons());
+        CallHandler([&] { image_->OnMouseDown(image_, button, shift, p.x(), p.y()); });
+    }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        if (!image_->OnMouseMove)
+            return;
+        const QPoint p = e->position().toPoint();
+        const TShiftState shift = ShiftOf(e->modifiers(), e->buttons());
+        CallHandler([&] { image_->OnMouseMove(image_, shift, p.x(), p.y()); });
+    }
+
+private:
+    TImage* image_;
+};
+
+} // namespace
+
+TImage::TImage(TComponent* Owner) : TControl(Owner, new ImageWidget(this)) {}
+TImage::~TImage() = default;
+
+void TImage::SetBitmap(std::unique_ptr<TBitmap> bitmap) {
+    bitmap_ = std::move(bitmap);
+    if (AutoSize && bitmap_)
+        Widget()->resize(bitmap_->Width(), bitmap_->Height());
+    Widget()->update();
+}
+
+void TImage::Repaint() {
+    // Inside the window's own paint the control is painted in the same pass.
+    const TForm* form = FormOf(this);
+    if (form && form->Painting())
+        Widget()->update();
+    else
+        Widget()->repaint();
+}
+
+// ---------------------------------------------------------------- TSpeedButton
+
+TSpeedButton::TSpeedButton(TComponent* Owner) : TControl(Owner, new QPushButton) {
+    auto* button = static_cast<QPushButton*>(Widget());
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setAutoDefault(false);
+    QObject::connect(button, &QPushButton::clicked, button, [this] { Click(); });
+}
+
+AnsiString TSpeedButton::Caption() const {
+    return static_cast<QPushButton*>(Widget())->text().toStdString();
+}
+
+void TSpeedButton::SetCaption(const AnsiString& caption) {
+    static_cast<QPushButton*>(Widget())->setText(QString::fromStdString(caption));
+}
+
+void TSpeedButton::Click() {
+    if (OnClick)
+        CallHandler([this] { OnClick(this); });
+}
+
+// ---------------------------------------------------------------- TListBox
+
+// The rows of the list, read straight from the item store.
+class TListBox::Model : public QAbstractListModel, public TListBoxObserver {
+public:
+    Model(TListBox* box) : box_(box) {}
+
+    int rowCount(const QModelIndex& parent) const override {
+        return parent.isValid() ? 0 : box_->Items()->Count();
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role != Qt::DisplayRole || !index.isValid())
+            return {};
+        // Every byte shows as one character, nothing is lost.
+        return QString::fromLatin1(box_->Items()->Get(index.row()));
+    }
+
+    void BeginInsert(int i) override {
+        ++busy;
+        beginInsertRows({}, i, i);
+    }
+    void EndInsert() override {
+        endInsertRows();
+        --busy;
+    }
+    void BeginRemove(int i) override {
+        ++busy;
+        beginRemoveRows({}, i, i);
+    }
+    void EndRemove() override {
+        endRemoveRows();
+        --busy;
+    }
+    void BeginReset() override {
+        ++busy;
+        beginResetModel();
+    }
+    void EndReset() override {
+        endResetModel();
+        --busy;
+    }
+    void LineChanged(int i) override {
+        const QModelIndex at = index(i);
+        emit dataChanged(at, at, {Qt::DisplayRole});
+    }
+    void CurrentChanged(int k) override;
+
+    // Changes the program makes are never the user's.
+    int busy = 0;
+
+private:
+    TListBox* box_;
+};
+
+class TListBox::View : public QListView {
+public:
+    explicit View(TListBox* box) : box_(box) {
+        setSelectionMode(QAbstractItemView::SingleSelection);
+        setUniformItemSizes(true);
+        setEditTriggers(QAbstractItemView::NoEditTriggers);
+        setFocusPolicy(Qt::StrongFocus);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    }
+
+    void Attach(QAbstractItemModel* model) {
+        setModel(model);
+        connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+                [this](const QModelIndex& current) { UserMoved(current); });
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        if (box_->OnKeyDown) {
+            uint16_t key = VirtualKeyOf(e->key());
+            const TShiftState shift = ShiftOf(e->modifiers(), Qt::NoButton);
+            bool completed = false;
+            CallHandler([&] {
+                box_->OnKeyDown(box_, key, shift);
+                completed = true;
+            });
+            // A handler that failed or took the key leaves nothing for the list.
+            if (!completed || key == 0) {
+                e->accept();
+                return;
+            }
+        }
+        QListView::keyPressEvent(e);
+    }
+
+private:
+    void UserMoved(const QModelIndex& current) {
+        if (box_->model_->busy)
+            return;
+        const int row = current.isValid() ? current.row() : -1;
+        if (row == box_->Items()->ItemIndex())
+            return;
+        box_->Items()->SetItemIndex(row);
+        if (box_->OnClick)
+            CallHandler([this] { box_->OnClick(box_); });
+    }
+
+    TListBox* box_;
+};
+
+void TListBox::Model::CurrentChanged(int k) {
+    View* view = box_->view_;
+    ++busy;
+    if (k < 0) {
+        view->selectionModel()->clear();
+    } else {
+        const QModelIndex at = index(k);
+        view->selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect);
+        view->scrollTo(at);
+    }
+    --busy;
+}
+
+namespace {
+
+class FixedRowDelegate : public QStyledItemDelegate {
+public:
+    FixedRowDelegate(int height, QObject* parent) : QStyledItemDelegate(parent), height_(height) {}
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), height_};
+    }
+    int height_;
+};
+
+} // namespace
+
+TListBox::TListBox(TComponent* Owner)
+    : TWinControl(Owner, new View(this)), items_(std::make_unique<TListBoxStrings>()),
+      view_(static_cast<View*>(Widget())), model_(std::make_unique<Model>(this)) {
+    view_->Attach(model_.get());
+    view_->setItemDelegate(new FixedRowDelegate(itemHeight_, view_));
+    items_->SetObserver(model_.get());
+}
+
+TListBox::~TListBox() {
+    items_->SetObserver(nullptr);
+    if (view_ == Widget())
+        view_->setModel(nullptr);
+}
+
+void TListBox::SetItemHeight(int height) {
+    itemHeight_ = height;
+    view_->setItemDelegate(new FixedRowDelegate(height, view_));
+}
+
+int TListBox::TopIndex() const {
+    const QModelIndex top = view_->indexAt(QPoint(1, 1));
+    return top.isValid() ? top.row() : 0;
+}
+
+// ---------------------------------------------------------------- TForm
+
+class TForm::Window : public QWidget {
+public:
+    explicit Window(TForm* form) : form_(form) { setAutoFillBackground(true); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!form_->OnPaint)
+            return;
+        form_->painting_ = true;
+        try {
+            form_->OnPaint(form_);
+        } catch (const Exception& e) {
+            // A modal box cannot open inside a paint: show it right after.
+            const Exception copy = e;
+            QTimer::singleShot(0, this, [copy] {
+                if (Application)
+                    Application->ShowException(copy);
+            });
+        } catch (...) {
+            QTimer::singleShot(0, this, [] {
+                if (Application)
+                    Application->ShowException(Exception(""));
+            });
+        }
+        form_->painting_ = false;
+    }
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::WindowActivate && form_->ActiveControl &&
+            !form_->ActiveControl->Focused())
+            form_->ActiveControl->SetFocus();
+        return QWidget::event(e);
+    }
+
+private:
+    TForm* form_;
+};
+
+TForm::TForm(TComponent* Owner) : TWinControl(Owner, new Window(this)) {
+    Widget()->setWindowFlags(Qt::Window);
+}
+
+TForm::~TForm() { DestroyComponents(); }
+
+AnsiString TForm::Caption() const { return Widget()->windowTitle().toStdString(); }
+void TForm::SetCaption(const AnsiString& caption) {
+    Widget()->setWindowTitle(QString::fromStdString(caption));
+}
+int TForm::ClientWidth() const { return Widget()->width(); }
+int TForm::ClientHeight() const { return Widget()->height(); }
+void TForm::SetClientSize(int width, int height) { Widget()->setFixedSize(width, height); }
+
+void TForm::SetBorder(TBorderStyle style) {
+    if (style == TBorderStyle::bsSingle)
+        Widget()->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                                 Qt::WindowCloseButtonHint);
+    else
+        Widget()->setWindowFlags(Qt::Window);
+}
+
+void TForm::SetIcon(const TBitmap& icon) {
+    Widget()->setWindowIcon(QIcon(QPixmap::fromImage(icon.Image())));
+}
+
+void TForm::SetDoubleBuffered(bool on) {
+    // The toolkit always paints through a back buffer; the flag is kept for callers.
+    doubleBuffered_ = on;
+}
+
+void TForm::SetColorButtonFace() {
+    QPalette palette = Widget()->palette();
+    palette.setColor(QPalette::Window, palette.color(QPalette::Button));
+    Widget()->setPalette(palette);
+}
+
+void TForm::Show() {
+    QWidget* w = Widget();
+    if (Position == TPosition::poDesktopCenter) {
+        if (QScreen* screen = w->screen()) {
+            const QRect area = screen->geometry();
+            w->move(area.center() - QPoint(w->width() / 2, w->height() / 2));
+        }
+    }
+    w->show();
+    RestoreFocus();
+}
+
+void TForm::Close() { Widget()->close(); }
+
+void TForm::RestoreFocus() {
+    QWidget* w = Widget();
+    if (!w->isVisible())
+        return;
+    w->raise();
+    w->activateWindow(); // with no window manager running this sets the input focus
+    if (ActiveControl)
+        ActiveControl->SetFocus();
+}
+
+void TForm::DoCreate() {
+    if (OnCreate)
+        OnCreate(this);
+}

@@ -1,0 +1,104 @@
+#include "platform/Forms.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QFont>
+#include <QFontDatabase>
+#include <QMessageBox>
+#include <QPushButton>
+#include <cstdio>
+
+TApplication* Application = nullptr;
+
+namespace {
+
+// Where Debian's fonts-wine keeps its fonts, outside fontconfig's search.
+constexpr const char* kBundledFontDir = "/usr/share/wine/fonts/";
+
+QString FromLocal(const AnsiString& text) { return QString::fromLocal8Bit(text.c_str()); }
+
+} // namespace
+
+TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr) {
+    // Positions and sizes are pixels: no scaling on high-resolution screens.
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    qputenv("QT_SCALE_FACTOR", "1");
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+        Qt::HighDpiScaleFactorRoundingPolicy::Floor);
+    qt_ = std::make_unique<QApplication>(argc, argv);
+    Application = this;
+}
+
+TApplication::~TApplication() {
+    DestroyComponents();
+    if (Application == this)
+        Application = nullptr;
+}
+
+void TApplication::Run() {
+    if (!mainForm_)
+        return;
+    mainForm_->Show();
+    QApplication::exec();
+}
+
+AnsiString ExceptionDisplayText(const AnsiString& message) {
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
+        return message + ".";
+    return message;
+}
+
+void TApplication::ShowException(const Exception& e) {
+    if (OnException) {
+        OnException(e);
+        return;
+    }
+    QWidget* parent = mainForm_ ? mainForm_->Widget() : nullptr;
+    if (!qt_) {
+        std::fprintf(stderr, "%s\n", ExceptionDisplayText(e.Message()).c_str());
+        return;
+    }
+    QMessageBox box(QMessageBox::Critical, FromLocal(Title),
+                    FromLocal(ExceptionDisplayText(e.Message())), QMessageBox::Ok, parent);
+    box.exec();
+    ModalEnded();
+}
+
+int TApplication::MessageBox(const AnsiString& text, const AnsiString& caption,
+                             unsigned flags) {
+    QWidget* parent = mainForm_ ? mainForm_->Widget() : nullptr;
+    const bool yesNo = (flags & 0xF) == MB_YESNO;
+    QMessageBox box(parent);
+    box.setWindowTitle(FromLocal(caption));
+    box.setText(FromLocal(text));
+    box.setIcon(flags & MB_ICONERROR ? QMessageBox::Critical : QMessageBox::NoIcon);
+    if (yesNo) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::No);
+    } else {
+        box.setStandardButtons(QMessageBox::Ok);
+    }
+    const int answer = box.exec();
+    ModalEnded();
+    if (!yesNo)
+        return IDOK;
+    return answer == QMessageBox::Yes ? IDYES : IDNO;
+}
+
+void TApplication::SetFont(const TFontSpec& spec) {
+    const QString family = QString::fromStdString(spec.Name);
+    if (!QFontDatabase::families().contains(family, Qt::CaseInsensitive)) {
+        const QString file = QString(kBundledFontDir) + family.toLower() + ".ttf";
+        if (QFileInfo::exists(file))
+            QFontDatabase::addApplicationFont(file);
+    }
+    QFont font(family);
+    font.setPixelSize(spec.PixelHeight);
+    QApplication::setFont(font);
+}
+
+void TApplication::ModalEnded() {
+    if (mainForm_)
+        mainForm_->RestoreFocus();
+}

@@ -1,0 +1,75 @@
+// Bitmaps and their canvas.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+#include "platform/Classes.h"
+
+class QImage;
+
+// 0x00BBGGRR.
+using TColor = unsigned;
+inline constexpr TColor clBlack = 0x000000;
+
+struct TRect {
+    int Left, Top, Right, Bottom;
+};
+
+enum class TPixelFormat { pfDevice, pf8bit, pf24bit };
+
+class TBitmap;
+
+class TCanvas {
+public:
+    explicit TCanvas(TBitmap& bitmap) : bitmap_(bitmap) {}
+    TColor BrushColor = 0xFFFFFF;
+    // Fills the rectangle [Left, Right) x [Top, Bottom) with the brush colour.
+    void FillRect(const TRect& rect);
+    // Drawing into the bitmap's rows happens between Lock and Unlock.
+    void Lock() { ++lockCount_; }
+    void Unlock() {
+        if (lockCount_ > 0)
+            --lockCount_;
+    }
+    int LockCount() const { return lockCount_; }
+
+private:
+    TBitmap& bitmap_;
+    int lockCount_ = 0;
+};
+
+// A picture in memory: 24-bit rows of blue-green-red bytes, or 8-bit rows of
+// index bytes. Row 0 is the top row.
+class TBitmap : public TObject {
+public:
+    TBitmap();
+    ~TBitmap() override;
+
+    TPixelFormat PixelFormat() const { return format_; }
+    void SetPixelFormat(TPixelFormat format);
+    int Width() const;
+    int Height() const;
+    void SetSize(int width, int height);
+
+    // The bytes of one row; nullptr outside 0..Height()-1.
+    unsigned char* ScanLine(int row);
+    const unsigned char* ScanLine(int row) const;
+
+    TCanvas* Canvas() { return &canvas_; }
+
+    // Reads a stored BMP picture (24-bit, or 8-bit with a colour table,
+    // uncompressed). Fails with Exception when the data is no such picture.
+    void LoadFromBmpData(const unsigned char* data, size_t size);
+    // Reads a BMP picture from a file or a built-in resource path (":/...").
+    void LoadFromFile(const AnsiString& fileName);
+
+    // The picture as the view shows it; shares the pixels, no copy.
+    const QImage& Image() const { return *image_; }
+
+private:
+    void Reformat();
+    TPixelFormat format_ = TPixelFormat::pfDevice;
+    std::unique_ptr<QImage> image_;
+    TCanvas canvas_;
+};

@@ -1,0 +1,275 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+
+#include "platform/ListBoxStrings.h"
+
+// ---- allocation failure on demand, for the out-of-memory rule
+
+namespace {
+// Allocations of this many bytes or more fail while it is set; small ones,
+// such as an error message, still succeed.
+bool failAllocations = false;
+constexpr std::size_t kFailFrom = 100;
+} // namespace
+
+void* operator new(std::size_t size) {
+    if (failAllocations && size >= kFailFrom)
+        throw std::bad_alloc();
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+TListBoxStrings Lines(int n, int current) {
+    TListBoxStrings list;
+    for (int i = 0; i < n; ++i)
+        list.Add("line " + std::to_string(i));
+    list.SetItemIndex(current);
+    return list;
+}
+
+std::vector<AnsiString> All(const TStrings& s) {
+    std::vector<AnsiString> v;
+    for (int i = 0; i < s.Count(); ++i)
+        v.push_back(s.Get(i));
+    return v;
+}
+
+// ---- the current index under every operation
+
+struct IndexCase {
+    const char* what;
+    int count, current;
+    std::function<void(TListBoxStrings&)> op;
+    int expected;
+};
+
+class CurrentIndex : public testing::TestWithParam<IndexCase> {};
+
+TEST_P(CurrentIndex, FollowsTheRule) {
+    const IndexCase& c = GetParam();
+    TListBoxStrings list = Lines(c.count, c.current);
+    ASSERT_EQ(list.ItemIndex(), c.current);
+    c.op(list);
+    EXPECT_EQ(list.ItemIndex(), c.expected) << c.what;
+}
+
+auto Put(int i) {
+    return [i](TListBoxStrings& l) { l.Put(i, "new"); };
+}
+auto Ins(int i) {
+    return [i](TListBoxStrings& l) { l.Insert(i, "new"); };
+}
+auto Del(int i) {
+    return [i](TListBoxStrings& l) { l.Delete(i); };
+}
+auto Set(int k) {
+    return [k](TListBoxStrings& l) { l.SetItemIndex(k); };
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, CurrentIndex,
+    testing::Values(
+        IndexCase{"write current line", 5, 2, Put(2), 2},
+        IndexCase{"write line before", 5, 2, Put(1), 2},
+        IndexCase{"write line after", 5, 2, Put(3), 2},
+        IndexCase{"write with none current", 5, -1, Put(0), -1},
+        IndexCase{"exchange two neighbours",
+                  5, 2,
+                  [](TListBoxStrings& l) {
+                      const AnsiString t = l.Get(1);
+                      l.Put(1, l.Get(2));
+                      l.Put(2, t);
+                  },
+                  2},
+        IndexCase{"insert after current", 5, 2, Ins(3), 2},
+        IndexCase{"insert at end", 5, 2, Ins(5), 2},
+        IndexCase{"insert at current: the line moves down", 5, 2, Ins(2), 3},
+        IndexCase{"insert before current", 5, 2, Ins(0), 3},
+        IndexCase{"insert with none current", 5, -1, Ins(0), -1},
+        IndexCase{"add", 5, 4, [](TListBoxStrings& l) { l.Add("new"); }, 4},
+        IndexCase{"delete current", 5, 2, Del(2), -1},
+        IndexCase{"delete after current", 5, 2, Del(4), 2},
+        IndexCase{"delete before current", 5, 2, Del(0), 1},
+        IndexCase{"delete at -1", 5, 2, Del(-1), 2},
+        IndexCase{"delete at count", 5, 2, Del(5), 2},
+        IndexCase{"clear", 5, 2, [](TListBoxStrings& l) { l.Clear(); }, -1},
+        IndexCase{"set -1", 5, 2, Set(-1), -1},
+        IndexCase{"set last", 5, 2, Set(4), 4},
+        IndexCase{"set count", 5, 2, Set(5), 2},
+        IndexCase{"set -2", 5, 2, Set(-2), 2},
+        IndexCase{"set 0 on empty", 0, -1, Set(0), -1},
+        IndexCase{"set -2 on empty", 0, -1, Set(-2), -1},
+        IndexCase{"set text", 5, 2, [](TListBoxStrings& l) { l.SetText("a\r\nb\r\n"); }, -1},
+        IndexCase{"append lines",
+                  3, 1,
+                  [](TListBoxStrings& l) {
+                      TStringList other;
+                      other.Add("x");
+                      other.Add("y");
+                      l.AddStrings(other);
+                  },
+                  1}));
+
+// ---- lines themselves
+
+TEST(ListLines, InsertAndDeleteMoveTheFollowingLines) {
+    TListBoxStrings list = Lines(3, 0);
+    list.Insert(1, "new");
+    EXPECT_EQ(All(list), (std::vector<AnsiString>{"line 0", "new", "line 1", "line 2"}));
+    list.Delete(0);
+    EXPECT_EQ(All(list), (std::vector<AnsiString>{"new", "line 1", "line 2"}));
+    list.Put(2, "last");
+    EXPECT_EQ(All(list), (std::vector<AnsiString>{"new", "line 1", "last"}));
+}
+
+TEST(ListLines, ReadOutsideFailsWithTheIndexAndChangesNothing) {
+    TListBoxStrings list = Lines(3, 1);
+    for (int bad : {-1, 3, 100}) {
+        try {
+            list.Get(bad);
+            FAIL() << "read at " << bad << " did not fail";
+        } catch (const EStringListError& e) {
+            EXPECT_EQ(e.Message(), "List index out of bounds (" + std::to_string(bad) + ")");
+        }
+    }
+    EXPECT_EQ(list.Count(), 3);
+    EXPECT_EQ(list.ItemIndex(), 1);
+}
+
+TEST(ListLines, WriteAndInsertOutsideFailWithoutChange) {
+    TListBoxStrings list = Lines(2, 0);
+    EXPECT_THROW(list.Put(-1, "x"), EStringListError);
+    EXPECT_THROW(list.Put(2, "x"), EStringListError);
+    EXPECT_THROW(list.Insert(3, "x"), EStringListError);
+    EXPECT_THROW(list.Insert(-1, "x"), EStringListError);
+    EXPECT_EQ(All(list), (std::vector<AnsiString>{"line 0", "line 1"}));
+    TListBoxStrings empty;
+    EXPECT_THROW(empty.Put(empty.ItemIndex(), "x"), EStringListError);
+    EXPECT_EQ(empty.Count(), 0);
+}
+
+TEST(ListLines, ReadGivesACopy) {
+    TListBoxStrings list = Lines(1, 0);
+    AnsiString copy = list.Get(0);
+    copy[0] = 'X';
+    EXPECT_EQ(list.Get(0), "line 0");
+}
+
+TEST(ListLines, BytesAndLengthsAreKeptAsTheyAre) {
+    AnsiString high;
+    for (int c = 1; c < 256; ++c)
+        high += static_cast<char>(c == '\r' || c == '\n' ? 'x' : c);
+    const AnsiString longLine(5000, 'q');
+    TListBoxStrings list;
+    list.Add(high);
+    list.Add(longLine);
+    list.Add("");
+    EXPECT_EQ(list.Get(0), high);
+    EXPECT_EQ(list.Get(1), longLine);
+    EXPECT_EQ(list.Get(2), "");
+    EXPECT_EQ(list.Text(), high + "\r\n" + longLine + "\r\n\r\n");
+}
+
+TEST(ListLines, TextFormEndsEveryLineWithCrLf) {
+    TStringList list;
+    EXPECT_EQ(list.Text(), "");
+    list.Add("a");
+    list.Add("");
+    list.Add("b");
+    EXPECT_EQ(list.Text(), "a\r\n\r\nb\r\n");
+}
+
+TEST(ListLines, SetTextSplitsOnEveryLineEnd) {
+    struct Case {
+        AnsiString text;
+        std::vector<AnsiString> lines;
+    } cases[] = {
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\nb\n", {"a", "b"}},
+        {"a\rb\r", {"a", "b"}},
+        {"a\r\nb", {"a", "b"}},
+        {"a\n\rb", {"a", "", "b"}},
+        {"a\r\rb", {"a", "", "b"}},
+        {"\r\na", {"", "a"}},
+        {"", {}},
+        {AnsiString("a\r\nb\0c\r\n", 8), {"a", "b"}},
+        {AnsiString("\0a", 2), {}},
+    };
+    for (const Case& c : cases) {
+        TStringList list;
+        list.Add("old");
+        list.SetText(c.text);
+        EXPECT_EQ(All(list), c.lines) << testing::PrintToString(c.text);
+    }
+}
+
+TEST(ListLines, OutOfMemoryOnInsertLeavesTheListUnchanged) {
+    TListBoxStrings list = Lines(3, 1);
+    // A line long enough that its copy needs one of the failing allocations.
+    const AnsiString text(kFailFrom, 'z');
+    for (int at : {0, 3}) {
+        failAllocations = true;
+        try {
+            list.Insert(at, text);
+            failAllocations = false;
+            FAIL() << "insert did not fail";
+        } catch (const EOutOfResources& e) {
+            failAllocations = false;
+            EXPECT_EQ(e.Message(), "Unable to insert a line");
+        }
+    }
+    failAllocations = true;
+    EXPECT_THROW(list.Add(text), EOutOfResources);
+    failAllocations = false;
+    EXPECT_EQ(All(list), (std::vector<AnsiString>{"line 0", "line 1", "line 2"}));
+    EXPECT_EQ(list.ItemIndex(), 1);
+}
+
+// ---- what a view is told
+
+struct Recorder : TListBoxObserver {
+    std::vector<std::string> events;
+    void BeginInsert(int i) override { events.push_back("insert " + std::to_string(i)); }
+    void EndInsert() override {}
+    void BeginRemove(int i) override { events.push_back("remove " + std::to_string(i)); }
+    void EndRemove() override {}
+    void BeginReset() override { events.push_back("begin reset"); }
+    void EndReset() override { events.push_back("end reset"); }
+    void LineChanged(int i) override { events.push_back("changed " + std::to_string(i)); }
+    void CurrentChanged(int k) override { events.push_back("current " + std::to_string(k)); }
+};
+
+TEST(ListView, ABatchIsToldOnceWhenItEnds) {
+    TListBoxStrings list;
+    Recorder view;
+    list.SetObserver(&view);
+    list.BeginUpdate();
+    for (int i = 0; i < 1000; ++i)
+        list.Add("x");
+    list.BeginUpdate(); // nested batches end with the outermost one
+    list.Add("y");
+    list.EndUpdate();
+    list.EndUpdate();
+    EXPECT_EQ(view.events, (std::vector<std::string>{"begin reset", "end reset", "current -1"}));
+    EXPECT_EQ(list.Count(), 1001);
+}
+
+TEST(ListView, SingleChangesAreToldOneByOne) {
+    TListBoxStrings list = Lines(2, 1);
+    Recorder view;
+    list.SetObserver(&view);
+    list.Put(0, "a");
+    list.Insert(0, "b");
+    list.Delete(2);
+    EXPECT_EQ(view.events, (std::vector<std::string>{"changed 0", "insert 0", "current 2",
+                                                     "remove 2", "current -1"}));
+}
+
+} // namespace
