@@ -1,1 +1,156 @@
-#include <gtest/gtest.h>
+#include "tests/FormFixture.h"
+
+#include <QPaintEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <stdexcept>
+
+#include "app/FormLayout.h"
+
+namespace {
+
+using Window = FormTest;
+
+TControl* ControlOf(TFormMain* f, const TControlRow& row) {
+    return std::visit(
+        [f](auto field) -> TControl* {
+            if constexpr (std::is_base_of_v<TControl, std::remove_pointer_t<
+                                                          std::remove_reference_t<decltype(f->*field)>>>)
+                return f->*field;
+            else
+                return nullptr;
+        },
+        row.Field);
+}
+
+TEST_F(Window, HasTheFixedSizeAndCaption) {
+    QWidget* w = form->Widget();
+    EXPECT_EQ(form->Caption(), "VORKAN v1.0");
+    EXPECT_EQ(w->width(), 671);
+    EXPECT_EQ(w->height(), 614);
+    EXPECT_EQ(w->minimumSize(), w->maximumSize()) << "the window must not be resizable";
+    const Qt::WindowFlags flags = w->windowFlags();
+    EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowContextHelpButtonHint);
+    EXPECT_FALSE(w->windowIcon().isNull());
+}
+
+TEST_F(Window, EveryControlStandsWhereTheLayoutPutsIt) {
+    int controls = 0;
+    for (const TControlRow& row : FormMainControls) {
+        TControl* c = ControlOf(form, row);
+        if (!c)
+            continue;
+        ++controls;
+        const QWidget* w = c->Widget();
+        const QWidget* parent = row.Parent ? (form->*row.Parent)->Widget() : form->Widget();
+        EXPECT_EQ(w->parentWidget(), parent) << row.Name;
+        EXPECT_EQ(w->geometry(), QRect(row.Left, row.Top, row.Width, row.Height)) << row.Name;
+        EXPECT_EQ(c->Visible(), row.Visible) << row.Name;
+        if (auto* button = dynamic_cast<QPushButton*>(c->Widget())) {
+            EXPECT_EQ(button->text().toStdString(), row.Caption) << row.Name;
+            EXPECT_EQ(button->focusPolicy(), Qt::NoFocus) << row.Name;
+        }
+    }
+    EXPECT_EQ(controls, 22);
+    // A few positions as the user sees them, from the window's top-left corner.
+    EXPECT_EQ(form->ImageDisplay->Widget()->mapTo(form->Widget(), QPoint(0, 0)), QPoint(14, 25));
+    EXPECT_EQ(form->ListBoxFrames->Widget()->geometry(), QRect(8, 176, 465, 430));
+    EXPECT_EQ(form->SpeedButtonReverse->Caption(), "Reverse");
+    EXPECT_EQ(form->SpeedButtonPrev->Caption(), "<");
+    EXPECT_EQ(form->ImageDisplay->Bitmap()->Width(), 641);
+    EXPECT_EQ(form->ImageSegments->Bitmap()->Width(), 405);
+    EXPECT_EQ(form->ImageSel->Bitmap()->PixelFormat(), TPixelFormat::pf8bit);
+    EXPECT_EQ(form->ListBoxFrames->ItemHeight(), 16);
+    EXPECT_EQ(form->OpenDialogSeq->Title, "Open LED sequence");
+    EXPECT_EQ(form->SaveDialogSeq->Options, unsigned(ofOverwritePrompt | ofHideReadOnly | ofEnableSizing));
+}
+
+TEST_F(Window, StartsWithTheBlankFrameCurrentAndTheFocusInTheList) {
+    form->Show();
+    QApplication::processEvents();
+    EXPECT_EQ(Lines().Count(), 1);
+    EXPECT_EQ(Lines().Get(0), BlankFrameLine);
+    EXPECT_EQ(Lines().ItemIndex(), 0);
+    EXPECT_TRUE(form->ListBoxFrames->Focused());
+    EXPECT_FALSE(form->ImageSegments->Widget()->isVisible());
+    EXPECT_FALSE(form->ImageSel->Widget()->isVisible());
+    form->Close();
+}
+
+TEST_F(Window, AButtonClickLeavesTheFocusInTheList) {
+    form->Show();
+    QApplication::processEvents();
+    ASSERT_TRUE(form->ListBoxFrames->Focused());
+    bool clicked = false;
+    form->SpeedButtonIns->OnClick = [&](TObject*) { clicked = true; };
+    QWidget* button = form->SpeedButtonIns->Widget();
+    const QPointF centre(button->width() / 2.0, button->height() / 2.0);
+    QMouseEvent press(QEvent::MouseButtonPress, centre, button->mapToGlobal(centre),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, centre, button->mapToGlobal(centre),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(button, &press);
+    QApplication::sendEvent(button, &release);
+    QApplication::processEvents();
+    EXPECT_TRUE(clicked);
+    EXPECT_TRUE(form->ListBoxFrames->Focused());
+    form->Close();
+}
+
+TEST_F(Window, AFailingHandlerIsReportedAndTheProgramGoesOn) {
+    form->SpeedButtonDel->OnClick = [](TObject*) { throw EStringListError("List index out of bounds (-1)"); };
+    form->SpeedButtonDup->OnClick = [](TObject*) { throw std::runtime_error("not ours"); };
+    form->SpeedButtonDel->Click();
+    form->SpeedButtonDup->Click();
+    EXPECT_EQ(errors, (std::vector<AnsiString>{"List index out of bounds (-1)", ""}));
+    // A failing paint is reported once, after the paint.
+    Lines().Clear();
+    QPaintEvent paint(form->Widget()->rect());
+    QApplication::sendEvent(form->Widget(), &paint);
+    EXPECT_EQ(errors.size(), 2u) << "no box may open inside the paint";
+    QApplication::processEvents();
+    EXPECT_EQ(errors.size(), 3u);
+}
+
+TEST(ErrorDisplay, AddsAFullStopAfterCharactersThatSortAfterIt) {
+    struct Case {
+        AnsiString message, shown;
+    } cases[] = {
+        {"List index out of bounds (-1)", "List index out of bounds (-1)"},
+        {"Unable to insert a line", "Unable to insert a line."},
+        {"Stream write error", "Stream write error."},
+        {"", ""},
+        {"Done.", "Done."},
+        {"Odd,", "Odd,"},
+        {"Path a/", "Path a/."},
+        {"High \xE9", "High \xE9."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ExceptionDisplayText(c.message), c.shown) << c.message;
+}
+
+TEST(ErrorDisplay, ShowsAModalBoxWithTitleIconAndOneButton) {
+    QString text, title;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    int buttons = 0;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        text = box->text();
+        title = box->windowTitle();
+        icon = box->icon();
+        buttons = int(box->buttons().size());
+        box->button(QMessageBox::Ok)->click();
+    });
+    Application->ShowException(EOutOfResources("Unable to insert a line"));
+    EXPECT_EQ(text, "Unable to insert a line.");
+    EXPECT_EQ(title, "VORKAN");
+    EXPECT_EQ(icon, QMessageBox::Critical);
+    EXPECT_EQ(buttons, 1);
+}
+
+} // namespace

@@ -1,0 +1,70 @@
+// A fresh main window for each widget test, made as the program makes it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWidget>
+#include <array>
+#include <vector>
+
+#include "app/UnitMain.h"
+
+class FormTest : public testing::Test {
+protected:
+    void SetUp() override {
+        Application->OnException = [this](const Exception& e) { errors.push_back(e.Message()); };
+        form = new TFormMain(Application);
+        FormMain = form;
+        form->DoCreate();
+    }
+    void TearDown() override {
+        delete form;
+        FormMain = nullptr;
+        Application->OnException = nullptr;
+    }
+
+    TListBoxStrings& Lines() { return *form->ListBoxFrames->Items(); }
+
+    // Replaces the sequence and redraws, as loading a file does.
+    void SetLines(const std::vector<AnsiString>& lines, int current = 0) {
+        Lines().Clear();
+        for (const auto& l : lines)
+            Lines().Add(l);
+        Lines().SetItemIndex(current);
+        form->FormPaint(form);
+    }
+
+    std::array<uint8_t, 3> DisplayPixel(int x, int y) const {
+        const uint8_t* p = form->ImageDisplay->Bitmap()->ScanLine(y) + 3 * x;
+        return {p[0], p[1], p[2]};
+    }
+    std::vector<uint8_t> DisplayBytes() const {
+        const TBitmap* b = form->ImageDisplay->Bitmap();
+        std::vector<uint8_t> all;
+        for (int y = 0; y < b->Height(); ++y)
+            all.insert(all.end(), b->ScanLine(y), b->ScanLine(y) + 3 * b->Width());
+        return all;
+    }
+
+    // A mouse event on the display, with the buttons held after it.
+    void Mouse(QEvent::Type type, int x, int y, Qt::MouseButton button, Qt::MouseButtons held) {
+        QWidget* w = form->ImageDisplay->Widget();
+        const QPointF local(x, y);
+        QMouseEvent event(type, local, w->mapToGlobal(local), button, held, Qt::NoModifier);
+        QApplication::sendEvent(w, &event);
+    }
+    void Press(int x, int y, Qt::MouseButton button, Qt::MouseButtons held = {}) {
+        Mouse(QEvent::MouseButtonPress, x, y, button, held ? held : Qt::MouseButtons(button));
+    }
+    void Move(int x, int y, Qt::MouseButtons held) {
+        Mouse(QEvent::MouseMove, x, y, Qt::NoButton, held);
+    }
+    void Release(int x, int y, Qt::MouseButton button) {
+        Mouse(QEvent::MouseButtonRelease, x, y, button, Qt::NoButton);
+    }
+
+    TFormMain* form = nullptr;
+    std::vector<AnsiString> errors;
+};
