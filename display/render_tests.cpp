@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "display/Render.h"
@@ -40,18 +41,58 @@ TEST(DrawSegmentRow, BlendsByTheIntensity) {
     }
 }
 
-// Black runs are skipped in blocks; a lone pixel must be found at any column.
-TEST(DrawSegmentRow, FindsALonePixelAtEveryColumn) {
+// Black runs are skipped in blocks; pixels at any column, alone or as the
+// ends of a span, must be found and drawn whole.
+TEST(DrawSegmentRow, FindsPixelsAtEveryColumn) {
     constexpr int width = 45;
-    for (int column = 0; column < width; ++column) {
-        for (int channel = 0; channel < 3; ++channel) {
-            Row source(3 * width, 0), destination(3 * width, 7);
-            source[3 * column + channel] = 1;
-            DrawSegmentRow(source.data(), destination.data(), width, 255);
-            Row expected(3 * width, 7);
-            for (int ch = 0; ch < 3; ++ch)
-                expected[3 * column + ch] = ch == channel ? 1 : 0;
-            ASSERT_EQ(destination, expected) << "column " << column << " channel " << channel;
+    for (int first = 0; first < width; ++first)
+        for (int last : {first, width - 1 - first})
+            for (int channel = 0; channel < 3; ++channel) {
+                if (last < first)
+                    continue;
+                Row source(3 * width, 0);
+                source[3 * first + channel] = 200;
+                source[3 * last + (2 - channel)] = 100;
+                Row lit(3 * width, 7), dim(3 * width, 7);
+                DrawSegmentRow(source.data(), lit.data(), width, 255);
+                DrawSegmentRow(source.data(), dim.data(), width, 64);
+                Row litExpected(3 * width, 7), dimExpected(3 * width, 7);
+                for (int px : {first, last})
+                    for (int ch = 0; ch < 3; ++ch) {
+                        const uint8_t s = source[3 * px + ch];
+                        litExpected[3 * px + ch] = s;
+                        dimExpected[3 * px + ch] = uint8_t(7 + 64 * s / 255);
+                    }
+                ASSERT_EQ(lit, litExpected) << first << ".." << last << " channel " << channel;
+                ASSERT_EQ(dim, dimExpected) << first << ".." << last << " channel " << channel;
+            }
+}
+
+// Rows wide enough to be drawn in blocks give, byte for byte, what the
+// pixel rule gives, for every source and destination value.
+TEST(DrawSegmentRow, WholeRowsAreExactForEveryValue) {
+    constexpr int width = 45, bytes = 3 * width;
+    for (int intensity : {0, 1, 64, 128, 254, 255, 300}) {
+        for (int start = 0; start < 256 * 256; start += bytes) {
+            Row source(bytes), destination(bytes), expected(bytes);
+            for (int b = 0; b < bytes; ++b) {
+                const int n = (start + b) % (256 * 256);
+                source[b] = uint8_t(n % 256);
+                destination[b] = uint8_t(n / 256);
+            }
+            for (int px = 0; px < width; ++px) {
+                const uint8_t* s = &source[3 * px];
+                for (int ch = 0; ch < 3; ++ch) {
+                    const int d = destination[3 * px + ch];
+                    const bool black = (s[0] | s[1] | s[2]) == 0;
+                    expected[3 * px + ch] =
+                        black             ? uint8_t(d)
+                        : intensity >= 255 ? s[ch]
+                                           : uint8_t(std::min(255, d + intensity * s[ch] / 255));
+                }
+            }
+            DrawSegmentRow(source.data(), destination.data(), width, intensity);
+            ASSERT_EQ(destination, expected) << "intensity " << intensity << " from " << start;
         }
     }
 }

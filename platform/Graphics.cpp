@@ -51,8 +51,6 @@ void TCanvas::FillRect(const TRect& rect) {
 TBitmap::TBitmap() : image_(std::make_unique<QImage>()), canvas_(*this) {}
 TBitmap::~TBitmap() = default;
 
-int TBitmap::Width() const { return image_->width(); }
-int TBitmap::Height() const { return image_->height(); }
 
 void TBitmap::SetPixelFormat(TPixelFormat format) {
     if (format == format_)
@@ -61,22 +59,18 @@ void TBitmap::SetPixelFormat(TPixelFormat format) {
     Reformat();
 }
 
-void TBitmap::SetSize(int width, int height) {
-    *image_ = MakeImage(width, height, format_);
-}
+void TBitmap::SetSize(int width, int height) { TakeImage(MakeImage(width, height, format_)); }
 
-void TBitmap::Reformat() { *image_ = MakeImage(Width(), Height(), format_); }
+void TBitmap::Reformat() { TakeImage(MakeImage(Width(), Height(), format_)); }
 
-unsigned char* TBitmap::ScanLine(int row) {
-    if (row < 0 || row >= Height())
-        return nullptr;
-    return image_->scanLine(row);
-}
-
-const unsigned char* TBitmap::ScanLine(int row) const {
-    if (row < 0 || row >= Height())
-        return nullptr;
-    return image_->constScanLine(row);
+void TBitmap::TakeImage(QImage&& image) {
+    *image_ = std::move(image);
+    // The picture is never shared, so its rows stay where they are until the
+    // next change of the picture.
+    bits_ = image_->isNull() ? nullptr : image_->bits();
+    stride_ = image_->bytesPerLine();
+    width_ = image_->width();
+    height_ = image_->height();
 }
 
 void TBitmap::LoadFromBmpData(const unsigned char* data, size_t size) {
@@ -94,7 +88,7 @@ void TBitmap::LoadFromBmpData(const unsigned char* data, size_t size) {
     const size_t rowBytes = size_t(picture->Width) * size_t(picture->BitsPerPixel / 8);
     for (int r = 0; r < picture->Height; ++r)
         std::memcpy(image.scanLine(r), picture->Pixels.data() + rowBytes * size_t(r), rowBytes);
-    *image_ = std::move(image);
+    TakeImage(std::move(image));
 }
 
 void TBitmap::LoadFromFile(const AnsiString& fileName) {

@@ -48,13 +48,18 @@ public:
 
     TPixelFormat PixelFormat() const { return format_; }
     void SetPixelFormat(TPixelFormat format);
-    int Width() const;
-    int Height() const;
+    int Width() const { return width_; }
+    int Height() const { return height_; }
     void SetSize(int width, int height);
 
     // The bytes of one row; nullptr outside 0..Height()-1.
-    unsigned char* ScanLine(int row);
-    const unsigned char* ScanLine(int row) const;
+    unsigned char* ScanLine(int row) {
+        return static_cast<unsigned>(row) < static_cast<unsigned>(height_) ? bits_ + row * stride_
+                                                                           : nullptr;
+    }
+    const unsigned char* ScanLine(int row) const {
+        return const_cast<TBitmap*>(this)->ScanLine(row);
+    }
 
     TCanvas* Canvas() { return &canvas_; }
 
@@ -69,7 +74,13 @@ public:
 
 private:
     void Reformat();
+    // Keeps the row access in step with the picture after every change of it.
+    void TakeImage(QImage&& image);
     TPixelFormat format_ = TPixelFormat::pfDevice;
     std::unique_ptr<QImage> image_;
+    unsigned char* bits_ = nullptr;
+    std::ptrdiff_t stride_ = 0;
+    int width_ = 0;
+    int height_ = 0;
     TCanvas canvas_;
 };

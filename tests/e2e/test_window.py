@@ -1,0 +1,144 @@
+"""The main window of the built program, seen and used through a real X server."""
+
+import unittest
+
+import artwork
+from harness import App, XServer
+
+# Where the display picture sits in the window's client area.
+DISPLAY_LEFT, DISPLAY_TOP = 14, 25
+CLIENT_SIZE = (671, 614)
+BLANK = (0,) * artwork.DIGITS
+
+
+def frame_with(**digits):
+    """Nine bytes, all zero but the given ones: frame_with(d3=0x02)."""
+    frame = list(BLANK)
+    for name, byte in digits.items():
+        frame[int(name[1:])] = byte
+    return tuple(frame)
+
+
+class WindowTestCase(unittest.TestCase):
+    """One Xvfb server for the class, a fresh program for every test."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.sheet = artwork.Sheet()
+        cls.server = XServer()
+        cls.addClassCleanup(cls.server.stop)
+        cls.server.start()
+        cls._pictures = {}
+
+    def setUp(self):
+        self.app = App(self.server)
+        self.addCleanup(self.app.stop)
+        self.app.start()
+
+    def expected_display(self, frame):
+        if frame not in self._pictures:
+            self._pictures[frame] = artwork.display_picture(self.sheet, frame)
+        return self._pictures[frame]
+
+    def wait_for_display(self, frame, timeout=5.0):
+        """The first screenshot that shows `frame`, or the last one taken."""
+        return self.app.wait_for_region(DISPLAY_LEFT, DISPLAY_TOP, artwork.DISPLAY_WIDTH,
+                                        artwork.DISPLAY_HEIGHT, self.expected_display(frame),
+                                        timeout)
+
+    def assertDisplayShows(self, shot, frame):
+        actual = shot.region(DISPLAY_LEFT, DISPLAY_TOP, artwork.DISPLAY_WIDTH,
+                             artwork.DISPLAY_HEIGHT)
+        expected = self.expected_display(frame)
+        if actual == expected:
+            return
+        wrong = [(i // 3 % artwork.DISPLAY_WIDTH, i // 3 // artwork.DISPLAY_WIDTH)
+                 for i in range(0, len(expected), 3) if actual[i:i + 3] != expected[i:i + 3]]
+        digits = sorted({(x - artwork.ORIGIN_X) // artwork.DIGIT_PITCH for x, _ in wrong})
+        samples = []
+        for x, y in wrong[:5]:
+            i = 3 * (y * artwork.DISPLAY_WIDTH + x)
+            samples.append(f"({x},{y}) got {tuple(actual[i:i + 3])} "
+                           f"want {tuple(expected[i:i + 3])}")
+        self.fail(f"display differs from frame {' '.join(f'{b:02X}' for b in frame)} at "
+                  f"{len(wrong)} pixels (digit columns {digits}); first: {'; '.join(samples)}")
+
+
+def client_point(digit, point):
+    """Client coordinates of a position (c, r) inside digit `digit`'s cell."""
+    c, r = point
+    return (DISPLAY_LEFT + artwork.ORIGIN_X + artwork.DIGIT_PITCH * digit + c,
+            DISPLAY_TOP + artwork.ORIGIN_Y + r)
+
+
+class StartUpTest(WindowTestCase):
+    def test_window_has_its_caption_and_client_size(self):
+        self.assertEqual(self.app.window_name(), "VORKAN v1.0")
+        self.assertEqual(self.app.client_size(), CLIENT_SIZE)
+        shot = self.app.screenshot()
+        self.assertEqual((shot.width, shot.height), CLIENT_SIZE)
+
+    def test_blank_frame_shows_every_segment_dimmed(self):
+        shot = self.wait_for_display(BLANK)
+        self.assertDisplayShows(shot, BLANK)
+
+
+class MouseEditingTest(WindowTestCase):
+    # The upper right bar (segment 1) of digit 3.
+    DIGIT3_UPPER_RIGHT = (283, 80)
+
+    def test_left_click_lights_a_segment_and_right_click_darkens_it(self):
+        lit = frame_with(d3=0x02)
+        self.assertNotEqual(self.expected_display(lit), self.expected_display(BLANK),
+                            "the sheet's segment 1 cell is empty")
+        self.assertDisplayShows(self.wait_for_display(BLANK), BLANK)
+
+        self.app.click(*self.DIGIT3_UPPER_RIGHT, button=1)
+        self.assertDisplayShows(self.wait_for_display(lit), lit)
+
+        self.app.click(*self.DIGIT3_UPPER_RIGHT, button=3)
+        self.assertDisplayShows(self.wait_for_display(BLANK), BLANK)
+
+    def test_drag_edits_the_segments_under_the_pointer(self):
+        points = artwork.segment_points()
+        at = lambda digit, segment: client_point(digit, points[segment])  # noqa: E731
+        self.assertDisplayShows(self.wait_for_display(BLANK), BLANK)
+
+        # Press on digit 2's middle bar, then move over digit 3's bottom and
+        # top bars with the button held.
+        steps = [
+            (lambda: self.app.press(*at(2, 6), button=1), frame_with(d2=0x40)),
+            (lambda: self.app.move(*at(3, 3)), frame_with(d2=0x40, d3=0x08)),
+            (lambda: self.app.move(*at(3, 0)), frame_with(d2=0x40, d3=0x09)),
+        ]
+        for act, frame in steps:
+            act()
+            self.assertDisplayShows(self.wait_for_display(frame), frame)
+        self.app.release(button=1)
+
+        # Moving with no button held edits nothing; the click after it shows
+        # when the move has been handled.
+        self.app.move(*at(4, 6))
+        self.app.click(*at(5, 7), button=1)
+        clicked = frame_with(d2=0x40, d3=0x09, d5=0x80)
+        self.assertDisplayShows(self.wait_for_display(clicked), clicked)
+
+        # Dragging with the right button darkens what it passes over.
+        self.app.press(*at(2, 6), button=3)
+        self.assertDisplayShows(self.wait_for_display(frame_with(d3=0x09, d5=0x80)),
+                                frame_with(d3=0x09, d5=0x80))
+        self.app.move(*at(3, 3))
+        darkened = frame_with(d3=0x01, d5=0x80)
+        self.assertDisplayShows(self.wait_for_display(darkened), darkened)
+        self.app.release(button=3)
+
+
+class ClosingTest(WindowTestCase):
+    def test_closing_the_window_ends_the_program_with_code_0(self):
+        self.wait_for_display(BLANK)
+        self.app.close_window()
+        self.assertEqual(self.app.wait_exit(timeout=10.0), 0, self.app.log())
+
+
+if __name__ == "__main__":
+    unittest.main()

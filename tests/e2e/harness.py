@@ -1,0 +1,424 @@
+"""Drives the built VORKAN program on a private Xvfb server.
+
+XServer starts its own Xvfb (24-bit screen, free display number chosen by the
+server itself). App starts the program on it in a throw-away HOME, runtime
+directory and working directory, finds the main window by its caption, and
+offers the input a person would give: mouse clicks and drags, keys, the
+clipboard, closing the window. Screenshots of the window come back as a grid
+of RGB pixels.
+
+Only the Python standard library and the command-line tools in
+REQUIRED_TOOLS are used; a missing tool is reported by name.
+"""
+
+import os
+import re
+import select
+import shutil
+import socket
+import struct
+import subprocess
+import tempfile
+import time
+
+REQUIRED_TOOLS = {
+    "Xvfb": "xvfb",
+    "xdotool": "xdotool",
+    "xclip": "xclip",
+    "xwininfo": "x11-utils",
+    "import": "imagemagick",
+}
+
+MAIN_CAPTION_PATTERN = r"^VORKAN v1\.0$"
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+class HarnessError(AssertionError):
+    """Something the end-to-end run depends on did not happen."""
+
+
+def require_tools():
+    missing = [f"{tool} (Debian package {package})"
+               for tool, package in REQUIRED_TOOLS.items() if shutil.which(tool) is None]
+    if missing:
+        raise HarnessError("end-to-end tests need these programs on PATH: " + ", ".join(missing))
+
+
+def program_path():
+    path = os.environ.get("VORKAN_BINARY") or os.path.join(HERE, "..", "..", "build", "vorkan")
+    path = os.path.abspath(path)
+    if not (os.path.isfile(path) and os.access(path, os.X_OK)):
+        raise HarnessError(f"no executable VORKAN program at {path} (set VORKAN_BINARY)")
+    return path
+
+
+def wait_for(predicate, timeout, interval=0.05, what="condition"):
+    """Polls predicate() until it returns a true value, which is returned."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() >= deadline:
+            raise HarnessError(f"timed out after {timeout} s waiting for {what}")
+        time.sleep(interval)
+
+
+def stop_process(proc, grace=3.0):
+    """Ends a process this harness started: SIGTERM, then SIGKILL."""
+    if proc is None or proc.poll() is not None:
+        return
+    proc.terminate()
+    try:
+        proc.wait(timeout=grace)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait(timeout=grace)
+
+
+class XServer:
+    """A private Xvfb server: 24-bit screen, no TCP, no window manager."""
+
+    def __init__(self, width=1280, height=1024):
+        self.size = (width, height)
+        self.proc = None
+        self.number = None
+        self.tmp = None
+
+    @property
+    def display(self):
+        return f":{self.number}"
+
+    def start(self, timeout=10.0):
+        require_tools()
+        self.tmp = tempfile.mkdtemp(prefix="vorkan-xvfb-")
+        self.log_path = os.path.join(self.tmp, "xvfb.log")
+        read_end, write_end = os.pipe()
+        try:
+            with open(self.log_path, "wb") as log:
+                self.proc = subprocess.Popen(
+                    ["Xvfb", "-displayfd", str(write_end),
+                     "-screen", "0", f"{self.size[0]}x{self.size[1]}x24",
+                     "-noreset", "-nolisten", "tcp"],
+                    stdin=subprocess.DEVNULL, stdout=log, stderr=log,
+                    pass_fds=(write_end,), cwd=self.tmp)
+            os.close(write_end)
+            write_end = None
+            text = b""
+            deadline = time.monotonic() + timeout
+            while not text.endswith(b"\n"):
+                left = deadline - time.monotonic()
+                if left <= 0 or not select.select([read_end], [], [], left)[0]:
+                    raise HarnessError(f"Xvfb gave no display number in {timeout} s: {self.log()}")
+                chunk = os.read(read_end, 64)
+                if not chunk:
+                    raise HarnessError(f"Xvfb ended before it was ready: {self.log()}")
+                text += chunk
+            self.number = int(text.strip())
+        except BaseException:
+            self.stop()
+            raise
+        finally:
+            if write_end is not None:
+                os.close(write_end)
+            os.close(read_end)
+        return self
+
+    def log(self):
+        try:
+            with open(self.log_path, "rb") as f:
+                return f.read().decode(errors="replace")[-2000:]
+        except OSError:
+            return ""
+
+    def env(self):
+        env = dict(os.environ)
+        for name in ("WAYLAND_DISPLAY", "XAUTHORITY", "QT_QPA_PLATFORM", "SESSION_MANAGER"):
+            env.pop(name, None)
+        env["DISPLAY"] = self.display
+        return env
+
+    def run(self, *args, timeout=10.0, check=True, input=None):
+        """Runs an X client tool against this server and returns its stdout."""
+        result = subprocess.run(list(args), env=self.env(), input=input,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout)
+        if check and result.returncode != 0:
+            raise HarnessError(f"{' '.join(map(str, args))} failed ({result.returncode}): "
+                               f"{result.stderr.decode(errors='replace').strip()}")
+        return result.stdout
+
+    def stop(self):
+        stop_process(self.proc)
+        self.proc = None
+        if self.tmp:
+            shutil.rmtree(self.tmp, ignore_errors=True)
+            self.tmp = None
+
+    # -- the X protocol spoken directly, for what no installed tool does --
+
+    def send_delete_window(self, window):
+        """Asks a window to close the way a window manager's close button does:
+        a WM_PROTOCOLS client message carrying WM_DELETE_WINDOW."""
+        with _XConnection(self.number) as x:
+            protocols = x.intern_atom("WM_PROTOCOLS")
+            delete = x.intern_atom("WM_DELETE_WINDOW")
+            # ClientMessage: code 33, format 32, sequence, window, type, 5 longs.
+            event = struct.pack("<BBHII5I", 33, 32, 0, window, protocols, delete, 0, 0, 0, 0)
+            x.request(25, 0, struct.pack("<II", window, 0) + event)  # SendEvent
+            x.sync()
+
+
+class _XConnection:
+    """A minimal little-endian X11 client over the server's Unix socket."""
+
+    def __init__(self, number):
+        self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.sock.settimeout(5.0)
+        self.sock.connect(f"/tmp/.X11-unix/X{number}")
+        self.sock.sendall(struct.pack("<BxHHHHxx", ord("l"), 11, 0, 0, 0))
+        head = self._read(8)
+        extra = self._read(4 * struct.unpack_from("<H", head, 6)[0])
+        if head[0] != 1:
+            raise HarnessError("X server refused the connection: "
+                               + extra[: head[1]].decode(errors="replace"))
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.sock.close()
+
+    def _read(self, n):
+        data = b""
+        while len(data) < n:
+            chunk = self.sock.recv(n - len(data))
+            if not chunk:
+                raise HarnessError("X server closed the connection")
+            data += chunk
+        return data
+
+    def request(self, opcode, detail, body):
+        body += b"\0" * (-len(body) % 4)
+        self.sock.sendall(struct.pack("<BBH", opcode, detail, 1 + len(body) // 4) + body)
+
+    def _reply(self):
+        packet = self._read(32)
+        if packet[0] == 0:
+            raise HarnessError(f"X error code {packet[1]} for request {packet[10]}")
+        if packet[0] != 1:
+            return self._reply()  # an event: none is selected, skip it
+        return packet + self._read(4 * struct.unpack_from("<I", packet, 4)[0])
+
+    def intern_atom(self, name):
+        raw = name.encode()
+        self.request(16, 0, struct.pack("<Hxx", len(raw)) + raw)  # InternAtom
+        return struct.unpack_from("<I", self._reply(), 8)[0]
+
+    def sync(self):
+        self.request(43, 0, b"")  # GetInputFocus: its reply means all before it is done
+        self._reply()
+
+
+class Screenshot:
+    """RGB pixels of a window, row by row."""
+
+    def __init__(self, width, height, rgb):
+        self.width, self.height, self.rgb = width, height, rgb
+
+    @classmethod
+    def from_ppm(cls, data):
+        fields, pos = [], 0
+        while len(fields) < 4:
+            while data[pos:pos + 1].isspace():
+                pos += 1
+            if data[pos:pos + 1] == b"#":
+                pos = data.index(b"\n", pos)
+                continue
+            end = pos
+            while not data[end:end + 1].isspace():
+                end += 1
+            fields.append(data[pos:end])
+            pos = end
+        pos += 1  # the single whitespace byte before the samples
+        magic, width, height, maxval = fields[0], int(fields[1]), int(fields[2]), int(fields[3])
+        if magic != b"P6":
+            raise HarnessError(f"screenshot is not a binary PPM ({magic!r})")
+        samples = data[pos:]
+        if maxval == 255:
+            rgb = bytes(samples[: 3 * width * height])
+        elif maxval == 65535:
+            rgb = bytes(samples[0: 6 * width * height: 2])  # high bytes of big-endian words
+        else:
+            raise HarnessError(f"unexpected PPM maximum value {maxval}")
+        if len(rgb) != 3 * width * height:
+            raise HarnessError("screenshot PPM is truncated")
+        return cls(width, height, rgb)
+
+    def pixel(self, x, y):
+        i = 3 * (y * self.width + x)
+        return tuple(self.rgb[i:i + 3])
+
+    def region(self, x, y, width, height):
+        """The RGB bytes of a rectangle, rows concatenated."""
+        if x < 0 or y < 0 or x + width > self.width or y + height > self.height:
+            raise HarnessError(f"region {width}x{height}+{x}+{y} is outside the "
+                               f"{self.width}x{self.height} screenshot")
+        stride = 3 * self.width
+        return b"".join(self.rgb[(y + r) * stride + 3 * x:(y + r) * stride + 3 * (x + width)]
+                        for r in range(height))
+
+
+class App:
+    """The VORKAN program running on an XServer."""
+
+    def __init__(self, server, binary=None):
+        self.server = server
+        self.binary = binary or program_path()
+        self.proc = None
+        self.window = None
+        self.tmp = None
+        self._clipboard_owner = None
+
+    def start(self, timeout=15.0):
+        self.tmp = tempfile.mkdtemp(prefix="vorkan-app-")
+        self.home = os.path.join(self.tmp, "home")
+        self.runtime = os.path.join(self.tmp, "runtime")
+        self.workdir = os.path.join(self.tmp, "work")
+        for path in (self.home, self.runtime, self.workdir):
+            os.mkdir(path, 0o700)
+        env = self.server.env()
+        env.update(HOME=self.home, XDG_RUNTIME_DIR=self.runtime,
+                   XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
+                   XDG_CACHE_HOME=os.path.join(self.home, ".cache"),
+                   XDG_DATA_HOME=os.path.join(self.home, ".local", "share"),
+                   QT_QPA_PLATFORM="xcb")
+        self.log_path = os.path.join(self.tmp, "program.log")
+        with open(self.log_path, "wb") as log:
+            self.proc = subprocess.Popen([self.binary], cwd=self.workdir, env=env,
+                                         stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+        try:
+            self.window = wait_for(self._find_mapped_window, timeout,
+                                   what="the mapped VORKAN v1.0 window")
+        except HarnessError as e:
+            raise HarnessError(f"{e}; program output: {self.log()}") from None
+        return self
+
+    def _find_mapped_window(self):
+        if self.proc.poll() is not None:
+            raise HarnessError(f"the program ended with code {self.proc.returncode} before its "
+                               f"window appeared: {self.log()}")
+        found = self.server.run("xdotool", "search", "--name", MAIN_CAPTION_PATTERN, check=False)
+        for word in found.split():
+            window = int(word)
+            if self.window_info(window).get("Map State") == "IsViewable":
+                return window
+        return None
+
+    def log(self):
+        try:
+            with open(self.log_path, "rb") as f:
+                return f.read().decode(errors="replace")[-2000:]
+        except (OSError, AttributeError):
+            return ""
+
+    def window_info(self, window=None):
+        """xwininfo's fields for the window, e.g. info['Width'] == '671'."""
+        out = self.server.run("xwininfo", "-id", str(window or self.window), check=False)
+        info = {}
+        for line in out.decode(errors="replace").splitlines():
+            key, sep, value = line.strip().partition(": ")
+            if sep:
+                info[key] = value.strip()
+        return info
+
+    def window_name(self):
+        return self.server.run("xdotool", "getwindowname", str(self.window)).decode().rstrip("\n")
+
+    def client_size(self):
+        info = self.window_info()
+        return int(info["Width"]), int(info["Height"])
+
+    # -- looking --
+
+    def screenshot(self):
+        data = self.server.run("import", "-window", str(self.window), "-depth", "8", "ppm:-")
+        return Screenshot.from_ppm(data)
+
+    def wait_for_region(self, x, y, width, height, expected, timeout=5.0):
+        """Takes screenshots until the rectangle holds exactly `expected` (RGB
+        bytes), and returns the last screenshot whether it does or not."""
+        deadline = time.monotonic() + timeout
+        while True:
+            shot = self.screenshot()
+            if shot.region(x, y, width, height) == expected or time.monotonic() >= deadline:
+                return shot
+            time.sleep(0.05)
+
+    # -- the mouse, window-relative coordinates. Motion events that queue up
+    #    reach the program merged into the last one, so a drag is driven a
+    #    step at a time: press, move, ..., release, waiting for each step's
+    #    effect. --
+
+    def _mouse(self, x, y, *actions):
+        self.server.run("xdotool", "mousemove", "--window", str(self.window), str(x), str(y),
+                        *actions)
+
+    def move(self, x, y):
+        self._mouse(x, y)
+
+    def click(self, x, y, button=1):
+        self._mouse(x, y, "click", str(button))
+
+    def press(self, x, y, button=1):
+        self._mouse(x, y, "mousedown", str(button))
+
+    def release(self, button=1):
+        self.server.run("xdotool", "mouseup", str(button))
+
+    # -- the keyboard (the window must have the focus; with no window manager
+    #    focus() gives it) --
+
+    def focus(self):
+        self.server.run("xdotool", "windowfocus", "--sync", str(self.window))
+
+    def key(self, *keys):
+        self.server.run("xdotool", "key", "--window", str(self.window), *keys)
+
+    def type_text(self, text):
+        self.server.run("xdotool", "type", "--window", str(self.window), text)
+
+    # -- the clipboard --
+
+    def clipboard_text(self):
+        return self.server.run("xclip", "-o", "-selection", "clipboard", check=False).decode(
+            errors="replace")
+
+    def set_clipboard_text(self, text):
+        """Owns the clipboard with `text` until the program takes it or the app stops."""
+        stop_process(self._clipboard_owner)
+        self._clipboard_owner = subprocess.Popen(
+            ["xclip", "-quiet", "-i", "-selection", "clipboard"], env=self.server.env(),
+            stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self._clipboard_owner.stdin.write(text.encode())
+        self._clipboard_owner.stdin.close()
+        wait_for(lambda: self.clipboard_text() == text, 5.0, what="the clipboard to hold the text")
+
+    # -- ending --
+
+    def close_window(self):
+        self.server.send_delete_window(self.window)
+
+    def wait_exit(self, timeout=10.0):
+        try:
+            return self.proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise HarnessError(f"the program still runs {timeout} s later") from None
+
+    def stop(self):
+        stop_process(self._clipboard_owner)
+        self._clipboard_owner = None
+        stop_process(self.proc)
+        if self.tmp:
+            shutil.rmtree(self.tmp, ignore_errors=True)
+            self.tmp = None
