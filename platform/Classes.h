@@ -60,6 +60,14 @@ public:
     // and a zero byte ends the text.
     void SetText(const AnsiString& text);
 
+    // Replaces all lines by the lines of a file, read whole first: if the file
+    // cannot be opened nothing changes ("Cannot open file ...").
+    void LoadFromFile(const AnsiString& fileName);
+    // Writes the text form to a file in one piece. The file is replaced only
+    // when the whole text is written, so a failed save never loses what the
+    // file held ("Cannot create file ...", "Stream write error").
+    void SaveToFile(const AnsiString& fileName) const;
+
     // A batch of changes is shown once, when the outermost batch ends.
     void BeginUpdate();
     void EndUpdate();

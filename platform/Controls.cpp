@@ -306,6 +306,14 @@ protected:
         QListView::keyPressEvent(e);
     }
 
+    // A click below the last row leaves the current line shown as it is.
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override {
+        if (!index.isValid())
+            return QItemSelectionModel::NoUpdate;
+        return QListView::selectionCommand(index, event);
+    }
+
 private:
     void UserMoved(const QModelIndex& current) {
         if (box_->model_->busy)

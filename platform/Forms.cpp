@@ -23,8 +23,6 @@ TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr) {
     // Positions and sizes are pixels: no scaling on high-resolution screens.
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     qputenv("QT_SCALE_FACTOR", "1");
-    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
-        Qt::HighDpiScaleFactorRoundingPolicy::Floor);
     qt_ = std::make_unique<QApplication>(argc, argv);
     Application = this;
 }

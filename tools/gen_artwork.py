@@ -485,11 +485,13 @@ def write_previews(folder, cells, value, icon):
 
 
 def main(argv):
-    args = [a for a in argv if a != "--preview"]
+    """gen_artwork.py [--preview] [--check] [folder]: writes the pictures to the
+    folder (assets/ by default); with --check writes nothing and fails unless
+    the files in the folder are exactly what the tool draws."""
+    args = [a for a in argv if a not in ("--preview", "--check")]
     out = args[0] if args else os.path.join(
         os.path.dirname(os.path.abspath(__file__)), os.pardir, "assets")
     out = os.path.normpath(out)
-    os.makedirs(out, exist_ok=True)
 
     cells, _ = draw_segments()
     sheet = [[px for k in range(CELLS) for px in cells[k][r]]
@@ -497,9 +499,21 @@ def main(argv):
     value = draw_map(cells)
     icon = draw_icon()
 
-    for name, data in (("segments.bmp", bmp24(sheet)),
-                       ("segmap.bmp", bmp8(value)),
-                       ("icon.bmp", bmp24(icon))):
+    pictures = (("segments.bmp", bmp24(sheet)),
+                ("segmap.bmp", bmp8(value)),
+                ("icon.bmp", bmp24(icon)))
+    if "--check" in argv:
+        stale = []
+        for name, data in pictures:
+            path = os.path.join(out, name)
+            if not os.path.exists(path) or open(path, "rb").read() != data:
+                stale.append(name)
+        if stale:
+            sys.exit(f"not what the tool draws: {', '.join(stale)} in {out}")
+        print(f"{len(pictures)} pictures in {out} are exactly what the tool draws")
+        return
+    os.makedirs(out, exist_ok=True)
+    for name, data in pictures:
         with open(os.path.join(out, name), "wb") as f:
             f.write(data)
     if "--preview" in argv:

@@ -26,6 +26,7 @@ REQUIRED_TOOLS = {
     "xdotool": "xdotool",
     "xclip": "xclip",
     "xwininfo": "x11-utils",
+    "xprop": "x11-utils",
     "import": "imagemagick",
 }
 
@@ -124,6 +125,12 @@ class XServer:
                 os.close(write_end)
             os.close(read_end)
         return self
+
+    def set_font_dpi(self, dpi):
+        """Announces a desktop of `dpi` dots per inch to programs started later,
+        as a desktop setting of 144 would (the Xft.dpi resource)."""
+        self.run("xprop", "-root", "-f", "RESOURCE_MANAGER", "8s", "-set", "RESOURCE_MANAGER",
+                 f"Xft.dpi:\t{dpi}\n")
 
     def log(self):
         try:
@@ -314,6 +321,12 @@ class App:
             if self.window_info(window).get("Map State") == "IsViewable":
                 return window
         return None
+
+    def set_font_dpi(self, dpi):
+        """Announces a desktop of `dpi` dots per inch to programs started later,
+        as a desktop setting of 144 would (the Xft.dpi resource)."""
+        self.run("xprop", "-root", "-f", "RESOURCE_MANAGER", "8s", "-set", "RESOURCE_MANAGER",
+                 f"Xft.dpi:\t{dpi}\n")
 
     def log(self):
         try:

@@ -133,6 +133,20 @@ class MouseEditingTest(WindowTestCase):
         self.app.release(button=3)
 
 
+class HighResolutionDesktopTest(WindowTestCase):
+    """On a 144-dpi desktop the window keeps its size in pixels and the display
+    is not stretched."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.server.set_font_dpi(144)
+
+    def test_window_and_display_keep_their_pixels(self):
+        self.assertEqual(self.app.client_size(), CLIENT_SIZE)
+        self.assertDisplayShows(self.wait_for_display(BLANK), BLANK)
+
+
 class ClosingTest(WindowTestCase):
     def test_closing_the_window_ends_the_program_with_code_0(self):
         self.wait_for_display(BLANK)

@@ -1,0 +1,182 @@
+#include "tests/FormFixture.h"
+
+#include <QKeyEvent>
+#include <QListView>
+#include <stdexcept>
+
+namespace {
+
+// The frame list control on its own: what the program does to it raises no
+// OnClick; what the user does raises one per change of the current line.
+class ListBoxTest : public FormTest {
+protected:
+    void SetUp() override {
+        FormTest::SetUp();
+        box = form->ListBoxFrames;
+        view = static_cast<QListView*>(box->Widget());
+        box->OnClick = [this](TObject* sender) {
+            EXPECT_EQ(sender, box);
+            ++clicks;
+        };
+        box->OnKeyDown = [this](TObject*, uint16_t& key, TShiftState shift) {
+            keys.push_back({key, shift});
+            if (keyHandler)
+                keyHandler(key);
+        };
+        form->Show();
+        QApplication::processEvents();
+    }
+    void TearDown() override {
+        form->Close();
+        FormTest::TearDown();
+    }
+
+    void Fill(int n) {
+        Lines().BeginUpdate();
+        Lines().Clear();
+        for (int i = 0; i < n; ++i)
+            Lines().Add("line " + std::to_string(i));
+        Lines().EndUpdate();
+    }
+    void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {}) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers, text);
+        QApplication::sendEvent(view, &event);
+    }
+    void ClickRow(int row) { ClickAt(view->visualRect(view->model()->index(row, 0)).center()); }
+    void ClickAt(QPoint at) {
+        for (auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, at, view->viewport()->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(view->viewport(), &event);
+        }
+    }
+    int ShownRow() const {
+        const QModelIndex current = view->selectionModel()->currentIndex();
+        return view->selectionModel()->isSelected(current) ? current.row() : -1;
+    }
+
+    TListBox* box = nullptr;
+    QListView* view = nullptr;
+    int clicks = 0;
+    std::vector<std::pair<uint16_t, TShiftState>> keys;
+    std::function<void(uint16_t&)> keyHandler;
+};
+
+TEST_F(ListBoxTest, WhatTheProgramDoesRaisesNoClick) {
+    Fill(5);
+    box->SetItemIndex(3);
+    Lines().Insert(0, "new");
+    Lines().Put(4, "written");
+    Lines().Delete(1);
+    Lines().Add("added");
+    box->SetItemIndex(-1);
+    box->SetItemIndex(2);
+    Lines().Delete(2);
+    Lines().Clear();
+    Lines().Add("again");
+    box->SetItemIndex(0);
+    EXPECT_EQ(clicks, 0);
+}
+
+TEST_F(ListBoxTest, TheViewShowsTheCurrentLine) {
+    Fill(1000);
+    box->SetItemIndex(900);
+    EXPECT_EQ(ShownRow(), 900);
+    EXPECT_TRUE(view->viewport()->rect().contains(
+        view->visualRect(view->model()->index(900, 0))))
+        << "the current line is scrolled into view";
+    Lines().Insert(0, "above");
+    EXPECT_EQ(box->ItemIndex(), 901);
+    EXPECT_EQ(ShownRow(), 901);
+    Lines().Delete(901);
+    EXPECT_EQ(ShownRow(), -1);
+    box->SetItemIndex(-1);
+    EXPECT_EQ(ShownRow(), -1);
+}
+
+TEST_F(ListBoxTest, RowsAreSixteenPixelsAndShowEveryByte) {
+    Lines().Put(0, "db \xE9\xFF\x01");
+    const QModelIndex first = view->model()->index(0, 0);
+    EXPECT_EQ(view->visualRect(first).height(), 16);
+    EXPECT_EQ(first.data().toString(), QString::fromLatin1("db \xE9\xFF\x01"));
+}
+
+TEST_F(ListBoxTest, AClickOnARowMakesItCurrent) {
+    Fill(5);
+    box->SetItemIndex(0);
+    ClickRow(3);
+    EXPECT_EQ(box->ItemIndex(), 3);
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(ListBoxTest, AClickBelowTheLastRowKeepsTheCurrentLine) {
+    Fill(3);
+    box->SetItemIndex(1);
+    ClickAt(QPoint(20, 300));
+    EXPECT_EQ(box->ItemIndex(), 1);
+    EXPECT_EQ(ShownRow(), 1);
+    EXPECT_EQ(clicks, 0);
+}
+
+TEST_F(ListBoxTest, KeysTheListHandlesMoveTheLineAndRaiseClick) {
+    Fill(100);
+    box->SetItemIndex(10);
+    Key(Qt::Key_End);
+    EXPECT_EQ(box->ItemIndex(), 99);
+    Key(Qt::Key_Home);
+    EXPECT_EQ(box->ItemIndex(), 0);
+    Key(Qt::Key_PageDown);
+    EXPECT_GT(box->ItemIndex(), 10) << "a page of 430 pixels holds more than ten rows";
+    Key(Qt::Key_PageUp);
+    EXPECT_EQ(box->ItemIndex(), 0);
+    EXPECT_EQ(clicks, 4);
+}
+
+TEST_F(ListBoxTest, TypedCharactersFindALine) {
+    Lines().Clear();
+    for (const char* l : {"alpha", "beta", "gamma"})
+        Lines().Add(l);
+    box->SetItemIndex(0);
+    Key(Qt::Key_G, Qt::NoModifier, "g");
+    EXPECT_EQ(box->ItemIndex(), 2);
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(ListBoxTest, KeyDownComesFirstWithTheVirtualKeyAndShift) {
+    Fill(3);
+    box->SetItemIndex(0);
+    Key(Qt::Key_Insert, Qt::ShiftModifier);
+    Key(Qt::Key_Left, Qt::ControlModifier);
+    Key(Qt::Key_Delete);
+    Key(Qt::Key_A, Qt::NoModifier, "a");
+    ASSERT_EQ(keys.size(), 4u);
+    EXPECT_EQ(keys[0].first, VK_INSERT);
+    EXPECT_TRUE(keys[0].second.Contains(ssShift));
+    EXPECT_EQ(keys[1].first, VK_LEFT);
+    EXPECT_TRUE(keys[1].second.Contains(ssCtrl));
+    EXPECT_FALSE(keys[1].second.Contains(ssShift));
+    EXPECT_EQ(keys[2].first, VK_DELETE);
+    EXPECT_EQ(keys[3].first, 'A');
+}
+
+TEST_F(ListBoxTest, AKeySetToZeroIsNotHandledByTheList) {
+    Fill(3);
+    box->SetItemIndex(0);
+    keyHandler = [](uint16_t& key) {
+        if (key == VK_DOWN)
+            key = 0;
+    };
+    Key(Qt::Key_Down);
+    EXPECT_EQ(box->ItemIndex(), 0);
+    Key(Qt::Key_End); // left as it was: the list handles it
+    EXPECT_EQ(box->ItemIndex(), 2);
+    EXPECT_EQ(clicks, 1);
+    // A handler that fails leaves the key to nobody.
+    keyHandler = [](uint16_t&) { throw Exception("key failed"); };
+    Key(Qt::Key_Home);
+    EXPECT_EQ(box->ItemIndex(), 2);
+    EXPECT_EQ(errors, std::vector<AnsiString>{"key failed"});
+}
+
+} // namespace
