@@ -14,6 +14,7 @@ using F = TFormMain;
 constexpr auto Group = &F::GroupBoxDisplay;
 
 // In creation order: a parent comes before its children.
+// clang-format off
 const TControlRow FormMainControls[24] = {
     {.Name = "GroupBoxDisplay", .Field = &F::GroupBoxDisplay, .Left = 2, .Top = 1, .Width = 665,
      .Height = 169},
@@ -67,6 +68,7 @@ const TControlRow FormMainControls[24] = {
      .Filter = "Text file|*.txt", .DefaultExt = "txt", .InitialDir = ".",
      .Options = ofOverwritePrompt | ofHideReadOnly | ofEnableSizing},
 };
+// clang-format on
 
 namespace {
 

@@ -15,9 +15,9 @@ struct TWindowSettings {
 };
 
 // The component field a row fills; its type decides the kind of component made.
-using TComponentField =
-    std::variant<TGroupBox* TFormMain::*, TImage* TFormMain::*, TListBox* TFormMain::*,
-                 TSpeedButton* TFormMain::*, TOpenDialog* TFormMain::*, TSaveDialog* TFormMain::*>;
+using TComponentField = std::variant<TGroupBox * TFormMain::*, TImage * TFormMain::*,
+                                     TListBox * TFormMain::*, TSpeedButton * TFormMain::*,
+                                     TOpenDialog * TFormMain::*, TSaveDialog * TFormMain::*>;
 
 using TFormNotify = void (TFormMain::*)(TObject*);
 

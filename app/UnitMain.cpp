@@ -8,7 +8,9 @@
 uint8_t FrameBytes[FrameSize] = {};
 TFormMain* FormMain = nullptr;
 
-TFormMain::TFormMain(TComponent* Owner) : TForm(Owner) { LoadFormMainLayout(*this); }
+TFormMain::TFormMain(TComponent* Owner) : TForm(Owner) {
+    LoadFormMainLayout(*this);
+}
 
 void TFormMain::FormCreate(TObject* /*Sender*/) {
     ImageDisplay->SetBitmap(std::make_unique<TBitmap>());

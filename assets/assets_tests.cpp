@@ -44,7 +44,8 @@ std::vector<std::uint8_t> readFile(const std::string& name) {
 
 std::uint32_t le(const std::vector<std::uint8_t>& f, std::size_t at, int bytes) {
     std::uint32_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | f.at(at + i);
+    for (int i = bytes - 1; i >= 0; --i)
+        v = (v << 8) | f.at(at + i);
     return v;
 }
 
@@ -88,13 +89,17 @@ struct Picture {
 
     bool load(const std::string& name) {
         bytes = readFile(name);
-        if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M') return false;
+        if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M')
+            return false;
         info = parseHeaders(bytes);
-        if (info.height <= 0 || info.width <= 0) return false;
+        if (info.height <= 0 || info.width <= 0)
+            return false;
         stride = (static_cast<std::size_t>(info.width) * info.bits / 8 + 3) & ~std::size_t{3};
         return info.dataOffset + stride * info.height <= bytes.size();
     }
-    const std::uint8_t* storedRow(int i) const { return bytes.data() + info.dataOffset + stride * i; }
+    const std::uint8_t* storedRow(int i) const {
+        return bytes.data() + info.dataOffset + stride * i;
+    }
     const std::uint8_t* row(int r) const { return storedRow(info.height - 1 - r); }
     Pixel pixel(int x, int r) const {
         const std::uint8_t* p = row(r) + 3 * x;
@@ -114,16 +119,18 @@ struct Artwork {
 const Artwork& art() {
     static const Artwork a = [] {
         Artwork w;
-        w.ok = w.sheet.load("segments.bmp") && w.map.load("segmap.bmp") && w.icon.load("icon.bmp") &&
-               w.sheet.info.width == kCells * kCellW && w.sheet.info.height == kCellH &&
-               w.sheet.info.bits == 24 && w.map.info.width == kCellW && w.map.info.height == kCellH &&
-               w.map.info.bits == 8 && w.icon.info.bits == 24;
+        w.ok = w.sheet.load("segments.bmp") && w.map.load("segmap.bmp") &&
+               w.icon.load("icon.bmp") && w.sheet.info.width == kCells * kCellW &&
+               w.sheet.info.height == kCellH && w.sheet.info.bits == 24 &&
+               w.map.info.width == kCellW && w.map.info.height == kCellH && w.map.info.bits == 8 &&
+               w.icon.info.bits == 24;
         return w;
     }();
     return a;
 }
 
-#define REQUIRE_ARTWORK() ASSERT_TRUE(art().ok) << "artwork missing or not of the expected shape in " VORKAN_ASSETS_DIR
+#define REQUIRE_ARTWORK()                                                                          \
+    ASSERT_TRUE(art().ok) << "artwork missing or not of the expected shape in " VORKAN_ASSETS_DIR
 
 struct Box {
     int c0 = kCellW, c1 = -1, r0 = kCellH, r1 = -1, count = 0;
@@ -140,7 +147,8 @@ Box segmentBox(int k) {
     Box b;
     for (int r = 0; r < kCellH; ++r)
         for (int c = 0; c < kCellW; ++c)
-            if (art().lit(k, c, r)) b.add(c, r);
+            if (art().lit(k, c, r))
+                b.add(c, r);
     return b;
 }
 
@@ -148,11 +156,14 @@ Box regionBox(int k) {
     Box b;
     for (int r = 0; r < kCellH; ++r)
         for (int c = 0; c < kCellW; ++c)
-            if (art().region(c, r) == k + 1) b.add(c, r);
+            if (art().region(c, r) == k + 1)
+                b.add(c, r);
     return b;
 }
 
-bool inCell(int c, int r) { return c >= 0 && c < kCellW && r >= 0 && r < kCellH; }
+bool inCell(int c, int r) {
+    return c >= 0 && c < kCellW && r >= 0 && r < kCellH;
+}
 
 // ---------------------------------------------------------------------------
 // Stored format
@@ -192,7 +203,8 @@ TEST(SegmentArtwork, StoredHeadersMatchTheLoadedLayout) {
         EXPECT_EQ(h.coloursUsed, static_cast<std::uint32_t>(t.coloursUsed));
         EXPECT_EQ(h.coloursImportant, 0u);
         // Rows padded to four bytes fill the image exactly up to the end.
-        const std::size_t stride = (static_cast<std::size_t>(t.width) * t.bits / 8 + 3) & ~std::size_t{3};
+        const std::size_t stride =
+            (static_cast<std::size_t>(t.width) * t.bits / 8 + 3) & ~std::size_t{3};
         EXPECT_EQ(stride * t.height, static_cast<std::size_t>(t.imageSize));
         EXPECT_EQ(static_cast<std::size_t>(t.dataOffset) + t.imageSize, f.size());
     }
@@ -202,7 +214,8 @@ TEST(SegmentArtwork, SheetRowsEndInOneZeroPadByte) {
     REQUIRE_ARTWORK();
     const Picture& s = art().sheet;
     ASSERT_EQ(s.stride, 1216u);
-    for (int i = 0; i < kCellH; ++i) EXPECT_EQ(s.storedRow(i)[1215], 0) << "stored row " << i;
+    for (int i = 0; i < kCellH; ++i)
+        EXPECT_EQ(s.storedRow(i)[1215], 0) << "stored row " << i;
 }
 
 // ---------------------------------------------------------------------------
@@ -214,10 +227,10 @@ TEST(SegmentArtwork, MapProbes) {
         int c, r, value;
     };
     const Probe probes[] = {
-        {40, 20, kB + 1},   // upper right bar
-        {22, 20, 0},        // inside the upper loop
-        {40, 65, kDp + 1},  // decimal point
-        {44, 65, kDp + 1},  // the point's region reaches the cell's last column
+        {40, 20, kB + 1},  // upper right bar
+        {22, 20, 0},       // inside the upper loop
+        {40, 65, kDp + 1}, // decimal point
+        {44, 65, kDp + 1}, // the point's region reaches the cell's last column
     };
     for (const Probe& p : probes)
         EXPECT_EQ(art().region(p.c, p.r), p.value) << "column " << p.c << ", row " << p.r;
@@ -252,7 +265,8 @@ TEST(SegmentArtwork, RegionMarginIsAtMostThreePixels) {
     for (int r = 0; r < kCellH; ++r)
         for (int c = 0; c < kCellW; ++c) {
             const int v = art().region(c, r);
-            if (v == 0 || v > kSegments) continue;
+            if (v == 0 || v > kSegments)
+                continue;
             bool near = false;
             for (int dr = -3; dr <= 3 && !near; ++dr)
                 for (int dc = -3; dc <= 3 && !near; ++dc)
@@ -277,11 +291,14 @@ TEST(SegmentArtwork, RegionsNeverTouchAlongARowOrColumn) {
     for (int r = 0; r < kCellH; ++r)
         for (int c = 0; c < kCellW; ++c) {
             const int v = art().region(c, r);
-            if (v == 0) continue;
+            if (v == 0)
+                continue;
             const int right = c + 1 < kCellW ? art().region(c + 1, r) : 0;
             const int below = r + 1 < kCellH ? art().region(c, r + 1) : 0;
-            EXPECT_TRUE(right == 0 || right == v) << "columns " << c << "/" << c + 1 << ", row " << r;
-            EXPECT_TRUE(below == 0 || below == v) << "column " << c << ", rows " << r << "/" << r + 1;
+            EXPECT_TRUE(right == 0 || right == v)
+                << "columns " << c << "/" << c + 1 << ", row " << r;
+            EXPECT_TRUE(below == 0 || below == v)
+                << "column " << c << ", rows " << r << "/" << r + 1;
         }
 }
 
@@ -293,7 +310,8 @@ TEST(SegmentArtwork, SegmentCellsNeverShareAPixel) {
     for (int r = 0; r < kCellH; ++r)
         for (int c = 0; c < kCellW; ++c) {
             int owners = 0;
-            for (int k = 0; k < kSegments; ++k) owners += art().lit(k, c, r);
+            for (int k = 0; k < kSegments; ++k)
+                owners += art().lit(k, c, r);
             EXPECT_LE(owners, 1) << "column " << c << ", row " << r;
         }
 }
@@ -303,7 +321,8 @@ TEST(SegmentArtwork, BaseCellIsTheUnionOfTheSegments) {
     for (int r = 0; r < kCellH; ++r)
         for (int c = 0; c < kCellW; ++c) {
             bool any = false;
-            for (int k = 0; k < kSegments; ++k) any = any || art().lit(k, c, r);
+            for (int k = 0; k < kSegments; ++k)
+                any = any || art().lit(k, c, r);
             EXPECT_EQ(art().lit(kBaseCell, c, r), any) << "column " << c << ", row " << r;
         }
 }
@@ -321,7 +340,8 @@ TEST(SegmentArtwork, SegmentsAreSingleShapesOnExactBlack) {
                     EXPECT_GE(p.r, 1) << "column " << c << ", row " << r;
                 }
             }
-        if (k == kBaseCell) continue;
+        if (k == kBaseCell)
+            continue;
         const Box box = segmentBox(k);
         ASSERT_GT(box.count, 0);
         std::vector<char> seen(kCellW * kCellH, 0);
@@ -358,7 +378,8 @@ TEST(SegmentArtwork, LitSegmentsArePureRedWithSoftEdges) {
         for (int r = 0; r < kCellH; ++r)
             for (int c = 0; c < kCellW; ++c) {
                 const Pixel p = art().cell(k, c, r);
-                if (p.black()) continue;
+                if (p.black())
+                    continue;
                 ++total;
                 minRed = std::min(minRed, p.r);
                 bright += p.r >= 240;
@@ -386,7 +407,8 @@ TEST(SegmentArtwork, BaseCellIsDimRedUnderEveryLitBody) {
     for (int r = 0; r < kCellH; ++r)
         for (int c = 0; c < kCellW; ++c) {
             const Pixel p = art().cell(kBaseCell, c, r);
-            if (p.black()) continue;
+            if (p.black())
+                continue;
             ++total;
             ++reds[p.r];
             minRed = std::min(minRed, p.r);
@@ -395,8 +417,8 @@ TEST(SegmentArtwork, BaseCellIsDimRedUnderEveryLitBody) {
             EXPECT_LE(p.b, 2) << "column " << c << ", row " << r;
         }
     ASSERT_GT(total, 0);
-    const auto commonest = std::max_element(reds.begin(), reds.end(),
-                                            [](const auto& x, const auto& y) { return x.second < y.second; });
+    const auto commonest = std::max_element(
+        reds.begin(), reds.end(), [](const auto& x, const auto& y) { return x.second < y.second; });
     EXPECT_EQ(commonest->first, 64);
     EXPECT_GE(commonest->second * 2, total) << "the body is most of the digit";
     EXPECT_LE(minRed, 3) << "edges fade out toward a red of 1";
@@ -439,15 +461,18 @@ TEST(SegmentArtwork, VerticalBarsLeanTenDegreesToTheRight) {
         const Box box = segmentBox(k);
         // Fit the bar's centre line over its straight middle part.
         std::vector<std::array<double, 2>> pts;
-        for (int r = box.r0 + 5; r <= box.r1 - 5; ++r) pts.push_back({double(r), cutAcross(k, r, true).centre});
+        for (int r = box.r0 + 5; r <= box.r1 - 5; ++r)
+            pts.push_back({double(r), cutAcross(k, r, true).centre});
         ASSERT_GE(pts.size(), 10u);
         double mr = 0, mc = 0;
-        for (const auto& p : pts) mr += p[0], mc += p[1];
+        for (const auto& p : pts)
+            mr += p[0], mc += p[1];
         mr /= pts.size();
         mc /= pts.size();
         double num = 0, den = 0;
-        for (const auto& p : pts) num += (p[0] - mr) * (p[1] - mc), den += (p[0] - mr) * (p[0] - mr);
-        const double slope = num / den;  // columns per row downward
+        for (const auto& p : pts)
+            num += (p[0] - mr) * (p[1] - mc), den += (p[0] - mr) * (p[0] - mr);
+        const double slope = num / den; // columns per row downward
         EXPECT_NEAR(slope, -std::tan(10.0 * std::acos(-1.0) / 180.0), 0.03);
     }
 }
@@ -477,7 +502,7 @@ TEST(SegmentArtwork, BarsAreSevenPixelsThickAndHorizontalBarsEndInPoints) {
 
 struct Placement {
     int segment;
-    Box cell, region;  // columns c0-c1, rows r0-r1, pixel count
+    Box cell, region; // columns c0-c1, rows r0-r1, pixel count
 };
 
 const Placement kPlacements[] = {
@@ -543,4 +568,4 @@ TEST(SegmentArtwork, IconShowsARedShapeOnAPlainBackground) {
     EXPECT_GE(red, 32 * 32 / 4) << "the telephone is red";
 }
 
-}  // namespace
+} // namespace

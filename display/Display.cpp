@@ -41,19 +41,22 @@ void TFormMain::FormPaint(TObject* /*Sender*/) {
     ImageDisplay->Repaint();
 }
 
-void TFormMain::ImageDisplayMouseDown(TObject* Sender, TMouseButton /*Button*/,
-                                      TShiftState Shift, int X, int Y) {
+void TFormMain::ImageDisplayMouseDown(TObject* Sender, TMouseButton /*Button*/, TShiftState Shift,
+                                      int X, int Y) {
     ImageDisplayMouseMove(Sender, Shift, X, Y);
 }
 
 // Left lights, right darkens (and wins when both are held). A move that
-// changes no bit writes nothing and draws nothing.
+// changes no bit writes nothing and draws nothing, and with no current line
+// there is no frame to edit.
 void TFormMain::ImageDisplayMouseMove(TObject* Sender, TShiftState Shift, int X, int Y) {
     if (!Shift.Contains(ssLeft) && !Shift.Contains(ssRight))
         return;
+    if (ListBoxFrames->ItemIndex() < 0)
+        return;
     const TBitmap* map = ImageSel->Bitmap();
-    const auto hit = HitTest(X, Y, map->Width(), map->Height(),
-                             [map](int r) { return map->ScanLine(r); });
+    const auto hit =
+        HitTest(X, Y, map->Width(), map->Height(), [map](int r) { return map->ScanLine(r); });
     if (!hit)
         return;
     const uint8_t mask = uint8_t(1u << hit->Segment);

@@ -10,8 +10,7 @@
 namespace {
 
 // Draws the bytes [lo, hi) of a row; lo and hi lie on pixel boundaries.
-void DrawSegmentSpan(const uint8_t* source, uint8_t* destination, int lo, int hi,
-                     int intensity) {
+void DrawSegmentSpan(const uint8_t* source, uint8_t* destination, int lo, int hi, int intensity) {
     if (intensity >= 255) {
         for (int i = lo; i < hi; i += 3) {
             const uint8_t* s = source + i;

@@ -21,8 +21,8 @@ void DrawSegmentRow(const uint8_t* source, uint8_t* destination, int pixels, int
 
 // The segment under a mouse position on the display.
 struct TSegmentHit {
-    int Digit;    // 0..8, digit 0 leftmost
-    int Segment;  // 0..7, the bit of the digit's byte
+    int Digit;   // 0..8, digit 0 leftmost
+    int Segment; // 0..7, the bit of the digit's byte
 };
 
 // Finds the digit from the fixed layout and the segment from the map, whose

@@ -86,7 +86,7 @@ TEST(DrawSegmentRow, WholeRowsAreExactForEveryValue) {
                     const int d = destination[3 * px + ch];
                     const bool black = (s[0] | s[1] | s[2]) == 0;
                     expected[3 * px + ch] =
-                        black             ? uint8_t(d)
+                        black              ? uint8_t(d)
                         : intensity >= 255 ? s[ch]
                                            : uint8_t(std::min(255, d + intensity * s[ch] / 255));
                 }
@@ -109,21 +109,21 @@ TEST(HitTest, FindsDigitAndSegmentInsideTheRectangles) {
         int x, y;
         std::optional<TSegmentHit> hit;
     } cases[] = {
-        {25, 35, TSegmentHit{0, 0}},       // map (0,0) of digit 0
-        {27, 35, TSegmentHit{0, 7}},       // map (2,0)
-        {26, 36, TSegmentHit{0, 6}},       // map (1,1)
+        {25, 35, TSegmentHit{0, 0}}, // map (0,0) of digit 0
+        {27, 35, TSegmentHit{0, 7}}, // map (2,0)
+        {26, 36, TSegmentHit{0, 6}}, // map (1,1)
         {25 + 68 * 8 + 2, 35, TSegmentHit{8, 7}},
         {25 + 68 * 3, 35, TSegmentHit{3, 0}},
-        {26, 35, std::nullopt},            // map value 0
-        {28, 35, std::nullopt},            // right of the map's width
-        {25, 37, std::nullopt},            // below the map's height
-        {24, 35, std::nullopt},            // left margin: negative remainder
+        {26, 35, std::nullopt}, // map value 0
+        {28, 35, std::nullopt}, // right of the map's width
+        {25, 37, std::nullopt}, // below the map's height
+        {24, 35, std::nullopt}, // left margin: negative remainder
         {0, 35, std::nullopt},
-        {-40, 35, std::nullopt},           // (X - 25) / 68 truncates to 0, remainder negative
-        {-200, 35, std::nullopt},          // digit -3
-        {25 + 68 * 9, 35, std::nullopt},   // no digit 9
-        {25, 34, std::nullopt},            // above the digits
-        {25, 35 + 70, std::nullopt},       // below the 70 rows
+        {-40, 35, std::nullopt},         // (X - 25) / 68 truncates to 0, remainder negative
+        {-200, 35, std::nullopt},        // digit -3
+        {25 + 68 * 9, 35, std::nullopt}, // no digit 9
+        {25, 34, std::nullopt},          // above the digits
+        {25, 35 + 70, std::nullopt},     // below the 70 rows
         {25, -5, std::nullopt},
     };
     for (const Case& c : cases) {

@@ -8,7 +8,9 @@ void TFormMain::SpeedButtonUpClick(TObject*) {}
 void TFormMain::SpeedButtonDownClick(TObject*) {}
 void TFormMain::SpeedButtonPrevClick(TObject*) {}
 void TFormMain::SpeedButtonNextClick(TObject*) {}
-void TFormMain::ListBoxFramesClick(TObject* Sender) { FormPaint(Sender); }
+void TFormMain::ListBoxFramesClick(TObject* Sender) {
+    FormPaint(Sender);
+}
 void TFormMain::ListBoxFramesKeyDown(TObject*, uint16_t&, TShiftState) {}
 void TFormMain::SpeedButtonRollLClick(TObject*) {}
 void TFormMain::SpeedButtonRollRClick(TObject*) {}

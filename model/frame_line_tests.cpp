@@ -20,9 +20,9 @@ TEST(HexPairValue, ReadsTwoCharactersOfEitherCase) {
         char first, second;
         int value;
     } cases[] = {
-        {'3', 'F', 0x3F}, {'3', 'f', 0x3F}, {'a', '0', 0xA0}, {'f', 'f', 0xFF},
+        {'3', 'F', 0x3F}, {'3', 'f', 0x3F}, {'a', '0', 0xA0},  {'f', 'f', 0xFF},
         {'G', '1', 0x01}, {'1', 'G', 0x10}, {'1', '\0', 0x10}, {'z', 'z', 0},
-        {' ', ' ', 0},    {'0', '9', 0x09}, {'A', 'F', 0xAF}, {'#', 'A', 0x0A},
+        {' ', ' ', 0},    {'0', '9', 0x09}, {'A', 'F', 0xAF},  {'#', 'A', 0x0A},
     };
     for (const Case& c : cases) {
         const char pair[2] = {c.first, c.second};
@@ -58,8 +58,7 @@ TEST(FrameLine, ParsesByFixedColumns) {
         {"", {0, 0, 0, 0, 0, 0, 0, 0, 0}},
         {"db #G1,#1G,#-1,#..,#zz,#a0,#00,#00,#00", {0x01, 0x10, 0x01, 0, 0, 0xA0, 0, 0, 0}},
         {"db 3F,06,5B,4F,66,6D,7D,07,FF", {0xF0, 0x05, 0x4F, 0x60, 0x07, 0x07, 0xF0, 0, 0}},
-        {"db #3F, #06, #5B, #4F, #66, #6D, #7D, #07, #FF",
-         {0x3F, 0, 0, 0, 0xF0, 0x66, 0x06, 0, 0}},
+        {"db #3F, #06, #5B, #4F, #66, #6D, #7D, #07, #FF", {0x3F, 0, 0, 0, 0xF0, 0x66, 0x06, 0, 0}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Parse(c.line), c.bytes) << '"' << c.line << '"';

@@ -9,7 +9,7 @@
 struct BmpPicture {
     int Width = 0;
     int Height = 0;
-    int BitsPerPixel = 0;  // 24 or 8
+    int BitsPerPixel = 0; // 24 or 8
     // Rows top to bottom, each Width * BitsPerPixel / 8 bytes, no padding.
     std::vector<uint8_t> Pixels;
     // For 8-bit pictures: the colour table as 0x00RRGGBB.

@@ -88,7 +88,9 @@ std::vector<AnsiString> TStrings::SplitLines(const AnsiString& text) {
     return lines;
 }
 
-AnsiString TStrings::IndexErrorMessage(int i) { return FormatIndexMessage(SListIndexError, i); }
+AnsiString TStrings::IndexErrorMessage(int i) {
+    return FormatIndexMessage(SListIndexError, i);
+}
 
 void TStrings::BeginUpdate() {
     if (updateCount_++ == 0)

@@ -56,25 +56,46 @@ uint16_t VirtualKeyOf(int key) {
     if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
         return uint16_t(112 + key - Qt::Key_F1);
     switch (key) {
-    case Qt::Key_Backspace: return 8;
-    case Qt::Key_Tab: case Qt::Key_Backtab: return 9;
-    case Qt::Key_Return: case Qt::Key_Enter: return 13;
-    case Qt::Key_Shift: return 16;
-    case Qt::Key_Control: return 17;
-    case Qt::Key_Alt: return 18;
-    case Qt::Key_Escape: return 27;
-    case Qt::Key_Space: return 32;
-    case Qt::Key_PageUp: return VK_PRIOR;
-    case Qt::Key_PageDown: return VK_NEXT;
-    case Qt::Key_End: return VK_END;
-    case Qt::Key_Home: return VK_HOME;
-    case Qt::Key_Left: return VK_LEFT;
-    case Qt::Key_Up: return VK_UP;
-    case Qt::Key_Right: return VK_RIGHT;
-    case Qt::Key_Down: return VK_DOWN;
-    case Qt::Key_Insert: return VK_INSERT;
-    case Qt::Key_Delete: return VK_DELETE;
-    default: return 0xFF;
+    case Qt::Key_Backspace:
+        return 8;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return 9;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return 13;
+    case Qt::Key_Shift:
+        return 16;
+    case Qt::Key_Control:
+        return 17;
+    case Qt::Key_Alt:
+        return 18;
+    case Qt::Key_Escape:
+        return 27;
+    case Qt::Key_Space:
+        return 32;
+    case Qt::Key_PageUp:
+        return VK_PRIOR;
+    case Qt::Key_PageDown:
+        return VK_NEXT;
+    case Qt::Key_End:
+        return VK_END;
+    case Qt::Key_Home:
+        return VK_HOME;
+    case Qt::Key_Left:
+        return VK_LEFT;
+    case Qt::Key_Up:
+        return VK_UP;
+    case Qt::Key_Right:
+        return VK_RIGHT;
+    case Qt::Key_Down:
+        return VK_DOWN;
+    case Qt::Key_Insert:
+        return VK_INSERT;
+    case Qt::Key_Delete:
+        return VK_DELETE;
+    default:
+        return 0xFF;
     }
 }
 
@@ -102,7 +123,9 @@ TControl::~TControl() {
     delete holder_->widget.data(); // may already be gone with its parent
 }
 
-QWidget* TControl::Widget() const { return holder_->widget.data(); }
+QWidget* TControl::Widget() const {
+    return holder_->widget.data();
+}
 
 void TControl::SetParent(TWinControl* parent) {
     parent_ = parent;
@@ -114,10 +137,18 @@ void TControl::SetBounds(int left, int top, int width, int height) {
     Widget()->setGeometry(left, top, width, height);
 }
 
-int TControl::Left() const { return Widget()->x(); }
-int TControl::Top() const { return Widget()->y(); }
-int TControl::Width() const { return Widget()->width(); }
-int TControl::Height() const { return Widget()->height(); }
+int TControl::Left() const {
+    return Widget()->x();
+}
+int TControl::Top() const {
+    return Widget()->y();
+}
+int TControl::Width() const {
+    return Widget()->width();
+}
+int TControl::Height() const {
+    return Widget()->height();
+}
 
 void TControl::SetVisible(bool visible) {
     visible_ = visible;
@@ -125,8 +156,12 @@ void TControl::SetVisible(bool visible) {
         Widget()->setVisible(visible);
 }
 
-bool TWinControl::Focused() const { return Widget()->hasFocus(); }
-void TWinControl::SetFocus() { Widget()->setFocus(Qt::OtherFocusReason); }
+bool TWinControl::Focused() const {
+    return Widget()->hasFocus();
+}
+void TWinControl::SetFocus() {
+    Widget()->setFocus(Qt::OtherFocusReason);
+}
 
 // ---------------------------------------------------------------- TGroupBox
 
@@ -155,7 +190,7 @@ protected:
     void mousePressEvent(QMouseEvent* e) override {
         if (!image_->OnMouseDown)
             return;
-        const TMouseButton button = e->button() == Qt::RightButton   ? mbRight
+        const TMouseButton button = e->button() == Qt::RightButton    ? mbRight
                                     : e->button() == Qt::MiddleButton ? mbMiddle
                                                                       : mbLeft;
         const QPoint p = e->position().toPoint();
@@ -374,11 +409,6 @@ void TListBox::SetItemHeight(int height) {
     view_->setItemDelegate(new FixedRowDelegate(height, view_));
 }
 
-int TListBox::TopIndex() const {
-    const QModelIndex top = view_->indexAt(QPoint(1, 1));
-    return top.isValid() ? top.row() : 0;
-}
-
 // ---------------------------------------------------------------- TForm
 
 class TForm::Window : public QWidget {
@@ -422,15 +452,25 @@ TForm::TForm(TComponent* Owner) : TWinControl(Owner, new Window(this)) {
     Widget()->setWindowFlags(Qt::Window);
 }
 
-TForm::~TForm() { DestroyComponents(); }
+TForm::~TForm() {
+    DestroyComponents();
+}
 
-AnsiString TForm::Caption() const { return Widget()->windowTitle().toStdString(); }
+AnsiString TForm::Caption() const {
+    return Widget()->windowTitle().toStdString();
+}
 void TForm::SetCaption(const AnsiString& caption) {
     Widget()->setWindowTitle(QString::fromStdString(caption));
 }
-int TForm::ClientWidth() const { return Widget()->width(); }
-int TForm::ClientHeight() const { return Widget()->height(); }
-void TForm::SetClientSize(int width, int height) { Widget()->setFixedSize(width, height); }
+int TForm::ClientWidth() const {
+    return Widget()->width();
+}
+int TForm::ClientHeight() const {
+    return Widget()->height();
+}
+void TForm::SetClientSize(int width, int height) {
+    Widget()->setFixedSize(width, height);
+}
 
 void TForm::SetBorder(TBorderStyle style) {
     if (style == TBorderStyle::bsSingle)
@@ -468,7 +508,9 @@ void TForm::Show() {
     RestoreFocus();
 }
 
-void TForm::Close() { Widget()->close(); }
+void TForm::Close() {
+    Widget()->close();
+}
 
 void TForm::RestoreFocus() {
     QWidget* w = Widget();

@@ -32,8 +32,8 @@ private:
 
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
 
-using TMouseEvent = std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift,
-                                       int X, int Y)>;
+using TMouseEvent =
+    std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
 using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
 // Key is the 16-bit virtual-key code; a handler that sets it to 0 keeps the
 // control from handling the key itself.
@@ -132,8 +132,6 @@ public:
     void SetItemIndex(int k) { items_->SetItemIndex(k); }
     int ItemHeight() const { return itemHeight_; }
     void SetItemHeight(int height);
-    // The index of the first row shown.
-    int TopIndex() const;
 
     // Raised only when the user changes the current line.
     TNotifyEvent OnClick;

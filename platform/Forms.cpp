@@ -15,7 +15,9 @@ namespace {
 // Where Debian's fonts-wine keeps its fonts, outside fontconfig's search.
 constexpr const char* kBundledFontDir = "/usr/share/wine/fonts/";
 
-QString FromLocal(const AnsiString& text) { return QString::fromLocal8Bit(text.c_str()); }
+QString FromLocal(const AnsiString& text) {
+    return QString::fromLocal8Bit(text.c_str());
+}
 
 } // namespace
 
@@ -62,8 +64,7 @@ void TApplication::ShowException(const Exception& e) {
     ModalEnded();
 }
 
-int TApplication::MessageBox(const AnsiString& text, const AnsiString& caption,
-                             unsigned flags) {
+int TApplication::MessageBox(const AnsiString& text, const AnsiString& caption, unsigned flags) {
     QWidget* parent = mainForm_ ? mainForm_->Widget() : nullptr;
     const bool yesNo = (flags & 0xF) == MB_YESNO;
     QMessageBox box(parent);

@@ -51,7 +51,6 @@ void TCanvas::FillRect(const TRect& rect) {
 TBitmap::TBitmap() : image_(std::make_unique<QImage>()), canvas_(*this) {}
 TBitmap::~TBitmap() = default;
 
-
 void TBitmap::SetPixelFormat(TPixelFormat format) {
     if (format == format_)
         return;
@@ -59,9 +58,13 @@ void TBitmap::SetPixelFormat(TPixelFormat format) {
     Reformat();
 }
 
-void TBitmap::SetSize(int width, int height) { TakeImage(MakeImage(width, height, format_)); }
+void TBitmap::SetSize(int width, int height) {
+    TakeImage(MakeImage(width, height, format_));
+}
 
-void TBitmap::Reformat() { TakeImage(MakeImage(Width(), Height(), format_)); }
+void TBitmap::Reformat() {
+    TakeImage(MakeImage(Width(), Height(), format_));
+}
 
 void TBitmap::TakeImage(QImage&& image) {
     *image_ = std::move(image);

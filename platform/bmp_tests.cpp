@@ -58,7 +58,10 @@ TEST(ReadBmp, RefusesWhatItCannotRead) {
         size_t at;
         uint8_t value;
     } cases[] = {
-        {"no signature", 0, 'X'}, {"16 bits", 28, 16}, {"compressed", 30, 1}, {"zero width", 18, 0},
+        {"no signature", 0, 'X'},
+        {"16 bits", 28, 16},
+        {"compressed", 30, 1},
+        {"zero width", 18, 0},
     };
     for (const Case& c : cases) {
         auto bad = good;

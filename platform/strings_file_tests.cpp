@@ -29,7 +29,8 @@ protected:
 
 TEST_F(StringsFile, SavedLinesLoadBackTheSameWithTheIndexCleared) {
     TListBoxStrings list;
-    for (const char* l : {"db #00,#00,#00,#00,#00,#00,#00,#00,#00", "", "free text \xE9\xFF", " x "})
+    for (const char* l :
+         {"db #00,#00,#00,#00,#00,#00,#00,#00,#00", "", "free text \xE9\xFF", " x "})
         list.Add(l);
     list.SetItemIndex(2);
     const AnsiString path = Path("seq.txt");

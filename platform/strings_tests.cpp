@@ -21,8 +21,12 @@ void* operator new(std::size_t size) {
         return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -75,47 +79,43 @@ auto Set(int k) {
 
 INSTANTIATE_TEST_SUITE_P(
     Operations, CurrentIndex,
-    testing::Values(
-        IndexCase{"write current line", 5, 2, Put(2), 2},
-        IndexCase{"write line before", 5, 2, Put(1), 2},
-        IndexCase{"write line after", 5, 2, Put(3), 2},
-        IndexCase{"write with none current", 5, -1, Put(0), -1},
-        IndexCase{"exchange two neighbours",
-                  5, 2,
-                  [](TListBoxStrings& l) {
-                      const AnsiString t = l.Get(1);
-                      l.Put(1, l.Get(2));
-                      l.Put(2, t);
-                  },
-                  2},
-        IndexCase{"insert after current", 5, 2, Ins(3), 2},
-        IndexCase{"insert at end", 5, 2, Ins(5), 2},
-        IndexCase{"insert at current: the line moves down", 5, 2, Ins(2), 3},
-        IndexCase{"insert before current", 5, 2, Ins(0), 3},
-        IndexCase{"insert with none current", 5, -1, Ins(0), -1},
-        IndexCase{"add", 5, 4, [](TListBoxStrings& l) { l.Add("new"); }, 4},
-        IndexCase{"delete current", 5, 2, Del(2), -1},
-        IndexCase{"delete after current", 5, 2, Del(4), 2},
-        IndexCase{"delete before current", 5, 2, Del(0), 1},
-        IndexCase{"delete at -1", 5, 2, Del(-1), 2},
-        IndexCase{"delete at count", 5, 2, Del(5), 2},
-        IndexCase{"clear", 5, 2, [](TListBoxStrings& l) { l.Clear(); }, -1},
-        IndexCase{"set -1", 5, 2, Set(-1), -1},
-        IndexCase{"set last", 5, 2, Set(4), 4},
-        IndexCase{"set count", 5, 2, Set(5), 2},
-        IndexCase{"set -2", 5, 2, Set(-2), 2},
-        IndexCase{"set 0 on empty", 0, -1, Set(0), -1},
-        IndexCase{"set -2 on empty", 0, -1, Set(-2), -1},
-        IndexCase{"set text", 5, 2, [](TListBoxStrings& l) { l.SetText("a\r\nb\r\n"); }, -1},
-        IndexCase{"append lines",
-                  3, 1,
-                  [](TListBoxStrings& l) {
-                      TStringList other;
-                      other.Add("x");
-                      other.Add("y");
-                      l.AddStrings(other);
-                  },
-                  1}));
+    testing::Values(IndexCase{"write current line", 5, 2, Put(2), 2},
+                    IndexCase{"write line before", 5, 2, Put(1), 2},
+                    IndexCase{"write line after", 5, 2, Put(3), 2},
+                    IndexCase{"write with none current", 5, -1, Put(0), -1},
+                    IndexCase{"exchange two neighbours", 5, 2,
+                              [](TListBoxStrings& l) {
+                                  const AnsiString t = l.Get(1);
+                                  l.Put(1, l.Get(2));
+                                  l.Put(2, t);
+                              },
+                              2},
+                    IndexCase{"insert after current", 5, 2, Ins(3), 2},
+                    IndexCase{"insert at end", 5, 2, Ins(5), 2},
+                    IndexCase{"insert at current: the line moves down", 5, 2, Ins(2), 3},
+                    IndexCase{"insert before current", 5, 2, Ins(0), 3},
+                    IndexCase{"insert with none current", 5, -1, Ins(0), -1},
+                    IndexCase{"add", 5, 4, [](TListBoxStrings& l) { l.Add("new"); }, 4},
+                    IndexCase{"delete current", 5, 2, Del(2), -1},
+                    IndexCase{"delete after current", 5, 2, Del(4), 2},
+                    IndexCase{"delete before current", 5, 2, Del(0), 1},
+                    IndexCase{"delete at -1", 5, 2, Del(-1), 2},
+                    IndexCase{"delete at count", 5, 2, Del(5), 2},
+                    IndexCase{"clear", 5, 2, [](TListBoxStrings& l) { l.Clear(); }, -1},
+                    IndexCase{"set -1", 5, 2, Set(-1), -1}, IndexCase{"set last", 5, 2, Set(4), 4},
+                    IndexCase{"set count", 5, 2, Set(5), 2}, IndexCase{"set -2", 5, 2, Set(-2), 2},
+                    IndexCase{"set 0 on empty", 0, -1, Set(0), -1},
+                    IndexCase{"set -2 on empty", 0, -1, Set(-2), -1},
+                    IndexCase{"set text", 5, 2, [](TListBoxStrings& l) { l.SetText("a\r\nb\r\n"); },
+                              -1},
+                    IndexCase{"append lines", 3, 1,
+                              [](TListBoxStrings& l) {
+                                  TStringList other;
+                                  other.Add("x");
+                                  other.Add("y");
+                                  l.AddStrings(other);
+                              },
+                              1}));
 
 // ---- lines themselves
 

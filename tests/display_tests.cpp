@@ -6,14 +6,18 @@ using Display = FormTest;
 
 constexpr int kTop = 35, kBottom = 105; // digit rows [35, 105)
 
-int DigitLeft(int i) { return 25 + 68 * i; }
+int DigitLeft(int i) {
+    return 25 + 68 * i;
+}
 
 // The sheet pixel of cell k at (c, r).
 std::array<uint8_t, 3> Sheet(const TFormMain* f, int k, int c, int r) {
     const uint8_t* p = f->ImageSegments->Bitmap()->ScanLine(r) + 3 * (45 * k + c);
     return {p[0], p[1], p[2]};
 }
-bool Black(const std::array<uint8_t, 3>& p) { return p == std::array<uint8_t, 3>{0, 0, 0}; }
+bool Black(const std::array<uint8_t, 3>& p) {
+    return p == std::array<uint8_t, 3>{0, 0, 0};
+}
 
 AnsiString Line(uint8_t all) {
     uint8_t bytes[FrameSize];
@@ -28,7 +32,8 @@ TEST_F(Display, ABlankFrameShowsEveryDigitDimmed) {
         for (int r = 0; r < 70; ++r)
             for (int c = 0; c < 45; ++c) {
                 const auto base = Sheet(form, 8, c, r), lit = Sheet(form, k, c, r);
-                if (base != std::array<uint8_t, 3>{2, 0, 64} || lit != std::array<uint8_t, 3>{0, 0, 255})
+                if (base != std::array<uint8_t, 3>{2, 0, 64} ||
+                    lit != std::array<uint8_t, 3>{0, 0, 255})
                     continue;
                 for (int i = 0; i < 9; ++i)
                     ASSERT_EQ(DisplayPixel(DigitLeft(i) + c, kTop + r),
@@ -79,8 +84,8 @@ TEST_F(Display, OutsideTheDigitsStaysBlack) {
         ASSERT_EQ(b->Height(), 137);
         for (int y = 0; y < b->Height(); ++y)
             for (int x = 0; x < b->Width(); ++x) {
-                const bool inDigit = y >= kTop && y < kBottom && x >= 25 && x < 614 &&
-                                     (x - 25) % 68 < 45;
+                const bool inDigit =
+                    y >= kTop && y < kBottom && x >= 25 && x < 614 && (x - 25) % 68 < 45;
                 if (!inDigit) {
                     ASSERT_TRUE(Black(DisplayPixel(x, y))) << x << "," << y;
                 }

@@ -25,8 +25,8 @@ TEST_F(FrameModel, LoadReadsTheCurrentLineAndLeavesItsText) {
     const AnsiString lower = "db #3f,#06,#5b,#4f,#66,#6d,#7d,#07,#ff ; tail";
     SetLines({BlankFrameLine, lower}, 1);
     form->LoadFrame();
-    EXPECT_EQ(Bytes(),
-              (std::array<uint8_t, FrameSize>{0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0xFF}));
+    EXPECT_EQ(Bytes(), (std::array<uint8_t, FrameSize>{0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D,
+                                                       0x07, 0xFF}));
     EXPECT_EQ(Lines().Get(1), lower);
 }
 

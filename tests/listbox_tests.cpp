@@ -83,8 +83,7 @@ TEST_F(ListBoxTest, TheViewShowsTheCurrentLine) {
     Fill(1000);
     box->SetItemIndex(900);
     EXPECT_EQ(ShownRow(), 900);
-    EXPECT_TRUE(view->viewport()->rect().contains(
-        view->visualRect(view->model()->index(900, 0))))
+    EXPECT_TRUE(view->viewport()->rect().contains(view->visualRect(view->model()->index(900, 0))))
         << "the current line is scrolled into view";
     Lines().Insert(0, "above");
     EXPECT_EQ(box->ItemIndex(), 901);

@@ -6,7 +6,9 @@ using MouseEditing = FormTest;
 
 const AnsiString kKeep = " ; keep"; // any write of the line drops this tail
 
-AnsiString WithTail(const AnsiString& canonical) { return canonical + kKeep; }
+AnsiString WithTail(const AnsiString& canonical) {
+    return canonical + kKeep;
+}
 
 // Marks a pixel inside digit 0 so a redraw shows.
 void MarkDisplay(TFormMain* f) {
@@ -74,6 +76,15 @@ TEST_F(MouseEditing, EventsThatChangeNoBitDoNothing) {
     }
 }
 
+TEST_F(MouseEditing, WithNoCurrentLineNothingIsEdited) {
+    SetLines({BlankFrameLine});
+    Lines().Clear();
+    Press(269, 55, Qt::LeftButton);
+    EXPECT_EQ(Lines().Count(), 0);
+    EXPECT_EQ(FrameBytes[3], 0) << "the frame buffer was changed";
+    EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(MouseEditing, BothButtonsDarkenALitBar) {
     SetLines({"db #00,#00,#00,#02,#00,#00,#00,#00,#00"});
     Press(269, 55, Qt::RightButton, Qt::LeftButton | Qt::RightButton);
@@ -84,8 +95,8 @@ TEST_F(MouseEditing, NothingOutsideTheDigits) {
     // Rows 34 and 105, the margins, and the gap between digits 0 and 1, each
     // probed at positions that would hit a segment in the other coordinate.
     const std::pair<int, int> outside[] = {
-        {269, 34}, {269, 105}, {269, 136}, {0, 55}, {24, 100}, {70, 55}, {92, 100},
-        {614, 100}, {640, 55}, {700, 55}, {-1, 55}, {-30, 100}, {269, -10}, {-50, -50},
+        {269, 34},  {269, 105}, {269, 136}, {0, 55},  {24, 100},  {70, 55},   {92, 100},
+        {614, 100}, {640, 55},  {700, 55},  {-1, 55}, {-30, 100}, {269, -10}, {-50, -50},
     };
     SetLines({WithTail(BlankFrameLine)});
     MarkDisplay(form);
@@ -102,10 +113,10 @@ TEST_F(MouseEditing, DraggingLightsWhatThePointerIsOverAtMoveEvents) {
     SetLines({BlankFrameLine});
     Move(201, 55, Qt::NoButton); // no button held: nothing
     EXPECT_EQ(Lines().Get(0), BlankFrameLine);
-    Press(201, 55, Qt::LeftButton);  // digit 2, upper right bar
-    Move(251, 55, Qt::LeftButton);   // digit 3, inside the upper loop: no segment
-    Move(269, 55, Qt::LeftButton);   // digit 3, upper right bar
-    Move(269 + 68, 100, Qt::LeftButton);  // digit 4, decimal point
+    Press(201, 55, Qt::LeftButton);      // digit 2, upper right bar
+    Move(251, 55, Qt::LeftButton);       // digit 3, inside the upper loop: no segment
+    Move(269, 55, Qt::LeftButton);       // digit 3, upper right bar
+    Move(269 + 68, 100, Qt::LeftButton); // digit 4, decimal point
     Release(269 + 68, 100, Qt::LeftButton);
     Move(269 + 136, 55, Qt::NoButton); // released: nothing
     EXPECT_EQ(Lines().Get(0), "db #00,#00,#02,#02,#80,#00,#00,#00,#00");

@@ -1,7 +1,7 @@
 #include "tests/FormFixture.h"
 
-#include <QPaintEvent>
 #include <QMessageBox>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QTimer>
 #include <stdexcept>
@@ -15,8 +15,9 @@ using Window = FormTest;
 TControl* ControlOf(TFormMain* f, const TControlRow& row) {
     return std::visit(
         [f](auto field) -> TControl* {
-            if constexpr (std::is_base_of_v<TControl, std::remove_pointer_t<
-                                                          std::remove_reference_t<decltype(f->*field)>>>)
+            if constexpr (std::is_base_of_v<
+                              TControl,
+                              std::remove_pointer_t<std::remove_reference_t<decltype(f->*field)>>>)
                 return f->*field;
             else
                 return nullptr;
@@ -66,7 +67,8 @@ TEST_F(Window, EveryControlStandsWhereTheLayoutPutsIt) {
     EXPECT_EQ(form->ImageSel->Bitmap()->PixelFormat(), TPixelFormat::pf8bit);
     EXPECT_EQ(form->ListBoxFrames->ItemHeight(), 16);
     EXPECT_EQ(form->OpenDialogSeq->Title, "Open LED sequence");
-    EXPECT_EQ(form->SaveDialogSeq->Options, unsigned(ofOverwritePrompt | ofHideReadOnly | ofEnableSizing));
+    EXPECT_EQ(form->SaveDialogSeq->Options,
+              unsigned(ofOverwritePrompt | ofHideReadOnly | ofEnableSizing));
 }
 
 TEST_F(Window, StartsWithTheBlankFrameCurrentAndTheFocusInTheList) {
@@ -89,8 +91,8 @@ TEST_F(Window, AButtonClickLeavesTheFocusInTheList) {
     form->SpeedButtonIns->OnClick = [&](TObject*) { clicked = true; };
     QWidget* button = form->SpeedButtonIns->Widget();
     const QPointF centre(button->width() / 2.0, button->height() / 2.0);
-    QMouseEvent press(QEvent::MouseButtonPress, centre, button->mapToGlobal(centre),
-                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, centre, button->mapToGlobal(centre), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
     QMouseEvent release(QEvent::MouseButtonRelease, centre, button->mapToGlobal(centre),
                         Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(button, &press);
@@ -102,7 +104,9 @@ TEST_F(Window, AButtonClickLeavesTheFocusInTheList) {
 }
 
 TEST_F(Window, AFailingHandlerIsReportedAndTheProgramGoesOn) {
-    form->SpeedButtonDel->OnClick = [](TObject*) { throw EStringListError("List index out of bounds (-1)"); };
+    form->SpeedButtonDel->OnClick = [](TObject*) {
+        throw EStringListError("List index out of bounds (-1)");
+    };
     form->SpeedButtonDup->OnClick = [](TObject*) { throw std::runtime_error("not ours"); };
     form->SpeedButtonDel->Click();
     form->SpeedButtonDup->Click();

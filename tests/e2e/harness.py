@@ -322,12 +322,6 @@ class App:
                 return window
         return None
 
-    def set_font_dpi(self, dpi):
-        """Announces a desktop of `dpi` dots per inch to programs started later,
-        as a desktop setting of 144 would (the Xft.dpi resource)."""
-        self.run("xprop", "-root", "-f", "RESOURCE_MANAGER", "8s", "-set", "RESOURCE_MANAGER",
-                 f"Xft.dpi:\t{dpi}\n")
-
     def log(self):
         try:
             with open(self.log_path, "rb") as f:
