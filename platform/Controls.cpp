@@ -2,15 +2,15 @@
 
 #include <QAbstractListModel>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QIcon>
 #include <QKeyEvent>
-#include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
-#include <QStyledItemDelegate>
+#include <QTableView>
 #include <QTimer>
 #include <QWidget>
 
@@ -306,15 +306,28 @@ private:
     TListBox* box_;
 };
 
-class TListBox::View : public QListView {
+// One column of rows of a fixed height, without headers or grid: a table
+// view lays out a million such rows as cheaply as ten, also when lines are
+// inserted or removed.
+class TListBox::View : public QTableView {
 public:
     explicit View(TListBox* box) : box_(box) {
         setSelectionMode(QAbstractItemView::SingleSelection);
-        setUniformItemSizes(true);
+        setSelectionBehavior(QAbstractItemView::SelectRows);
         setEditTriggers(QAbstractItemView::NoEditTriggers);
         setFocusPolicy(Qt::StrongFocus);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        setTabKeyNavigation(false);
+        setShowGrid(false);
+        setWordWrap(false);
+        setTextElideMode(Qt::ElideNone); // a long line is cut at the edge, as it stands
+        horizontalHeader()->hide();
+        horizontalHeader()->setStretchLastSection(true);
+        verticalHeader()->hide();
+        verticalHeader()->setMinimumSectionSize(1);
+        verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     }
+
+    void SetRowHeight(int height) { verticalHeader()->setDefaultSectionSize(height); }
 
     void Attach(QAbstractItemModel* model) {
         setModel(model);
@@ -338,7 +351,17 @@ protected:
                 return;
             }
         }
-        QListView::keyPressEvent(e);
+        QTableView::keyPressEvent(e);
+    }
+
+    // Home and End go to the first and the last line.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
+        const int rows = model()->rowCount();
+        if (rows > 0 && action == MoveHome)
+            return model()->index(0, 0);
+        if (rows > 0 && action == MoveEnd)
+            return model()->index(rows - 1, 0);
+        return QTableView::moveCursor(action, modifiers);
     }
 
     // A click below the last row leaves the current line shown as it is.
@@ -346,7 +369,7 @@ protected:
                                                          const QEvent* event) const override {
         if (!index.isValid())
             return QItemSelectionModel::NoUpdate;
-        return QListView::selectionCommand(index, event);
+        return QTableView::selectionCommand(index, event);
     }
 
 private:
@@ -377,24 +400,11 @@ void TListBox::Model::CurrentChanged(int k) {
     --busy;
 }
 
-namespace {
-
-class FixedRowDelegate : public QStyledItemDelegate {
-public:
-    FixedRowDelegate(int height, QObject* parent) : QStyledItemDelegate(parent), height_(height) {}
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        return {QStyledItemDelegate::sizeHint(option, index).width(), height_};
-    }
-    int height_;
-};
-
-} // namespace
-
 TListBox::TListBox(TComponent* Owner)
     : TWinControl(Owner, new View(this)), items_(std::make_unique<TListBoxStrings>()),
       view_(static_cast<View*>(Widget())), model_(std::make_unique<Model>(this)) {
     view_->Attach(model_.get());
-    view_->setItemDelegate(new FixedRowDelegate(itemHeight_, view_));
+    view_->SetRowHeight(itemHeight_);
     items_->SetObserver(model_.get());
 }
 
@@ -406,7 +416,7 @@ TListBox::~TListBox() {
 
 void TListBox::SetItemHeight(int height) {
     itemHeight_ = height;
-    view_->setItemDelegate(new FixedRowDelegate(height, view_));
+    view_->SetRowHeight(height);
 }
 
 // ---------------------------------------------------------------- TForm

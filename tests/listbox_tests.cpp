@@ -1,7 +1,7 @@
 #include "tests/FormFixture.h"
 
+#include <QAbstractItemView>
 #include <QKeyEvent>
-#include <QListView>
 #include <stdexcept>
 
 namespace {
@@ -13,7 +13,7 @@ protected:
     void SetUp() override {
         FormTest::SetUp();
         box = form->ListBoxFrames;
-        view = static_cast<QListView*>(box->Widget());
+        view = static_cast<QAbstractItemView*>(box->Widget());
         box->OnClick = [this](TObject* sender) {
             EXPECT_EQ(sender, box);
             ++clicks;
@@ -57,7 +57,7 @@ protected:
     }
 
     TListBox* box = nullptr;
-    QListView* view = nullptr;
+    QAbstractItemView* view = nullptr;
     int clicks = 0;
     std::vector<std::pair<uint16_t, TShiftState>> keys;
     std::function<void(uint16_t&)> keyHandler;
