@@ -34,10 +34,18 @@ void TFormMain::DrawFrame(TBitmap* Bitmap, int X, int Y) {
     canvas->Unlock();
 }
 
+// With no lines there is no frame to show: the display goes dark, and a
+// repaint of the window reports nothing, however often it comes.
 void TFormMain::FormPaint(TObject* /*Sender*/) {
-    if (ListBoxFrames->ItemIndex() < 0)
-        ListBoxFrames->SetItemIndex(0);
-    DrawFrame(ImageDisplay->Bitmap(), DisplayOriginX, DisplayOriginY);
+    TBitmap* display = ImageDisplay->Bitmap();
+    if (ListBoxFrames->Items()->Count() == 0) {
+        display->Canvas()->BrushColor = clBlack;
+        display->Canvas()->FillRect({0, 0, display->Width(), display->Height()});
+    } else {
+        if (ListBoxFrames->ItemIndex() < 0)
+            ListBoxFrames->SetItemIndex(0);
+        DrawFrame(display, DisplayOriginX, DisplayOriginY);
+    }
     ImageDisplay->Repaint();
 }
 

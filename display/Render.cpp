@@ -131,7 +131,7 @@ std::optional<TSegmentHit> HitTest(int X, int Y, int mapWidth, int mapHeight,
     if (c < 0 || c >= mapWidth || r >= mapHeight)
         return std::nullopt;
     const int v = mapRow(r)[c];
-    if (v == 0)
+    if (v == 0 || v > 8) // a map holds nothing else; anything else is no segment
         return std::nullopt;
     return TSegmentHit{d, v - 1};
 }

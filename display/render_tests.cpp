@@ -97,8 +97,8 @@ TEST(DrawSegmentRow, WholeRowsAreExactForEveryValue) {
     }
 }
 
-// A 3 x 2 map: values by position, 0 = no segment.
-const uint8_t kMap[2][3] = {{1, 0, 8}, {0, 7, 0}};
+// A 3 x 2 map: values by position, 0 = no segment; 9 is no value a map holds.
+const uint8_t kMap[2][3] = {{1, 0, 8}, {0, 7, 9}};
 
 std::optional<TSegmentHit> Hit(int x, int y) {
     return HitTest(x, y, 3, 2, [](int r) { return kMap[r]; });
@@ -115,6 +115,7 @@ TEST(HitTest, FindsDigitAndSegmentInsideTheRectangles) {
         {25 + 68 * 8 + 2, 35, TSegmentHit{8, 7}},
         {25 + 68 * 3, 35, TSegmentHit{3, 0}},
         {26, 35, std::nullopt}, // map value 0
+        {27, 36, std::nullopt}, // map value 9
         {28, 35, std::nullopt}, // right of the map's width
         {25, 37, std::nullopt}, // below the map's height
         {24, 35, std::nullopt}, // left margin: negative remainder

@@ -57,7 +57,12 @@ AnsiString TStrings::Text() const {
 }
 
 void TStrings::SetText(const AnsiString& text) {
-    std::vector<AnsiString> lines = SplitLines(text);
+    std::vector<AnsiString> lines;
+    try {
+        lines = SplitLines(text);
+    } catch (const std::bad_alloc&) {
+        throw EOutOfResources(SInsertLineError);
+    }
     BeginUpdate();
     try {
         Clear();

@@ -364,12 +364,32 @@ protected:
         return QTableView::moveCursor(action, modifiers);
     }
 
-    // A click below the last row leaves the current line shown as it is.
+    // The current line is always the one line shown highlighted: a click
+    // below the last row changes nothing, and Ctrl never takes it away.
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
-                                                         const QEvent* event) const override {
+                                                         const QEvent*) const override {
         if (!index.isValid())
             return QItemSelectionModel::NoUpdate;
-        return QTableView::selectionCommand(index, event);
+        return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+    }
+
+    // Only the left button picks a line.
+    void mousePressEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton)
+            QTableView::mousePressEvent(e);
+    }
+    void mouseDoubleClickEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton)
+            QTableView::mouseDoubleClickEvent(e);
+    }
+
+    // The view would make its first row current when it gets the focus with
+    // none current; the list keeps what the program set.
+    void focusInEvent(QFocusEvent* e) override {
+        ++box_->model_->busy;
+        QTableView::focusInEvent(e);
+        --box_->model_->busy;
+        box_->model_->CurrentChanged(box_->Items()->ItemIndex());
     }
 
 private:

@@ -60,6 +60,7 @@ void TApplication::ShowException(const Exception& e) {
     }
     QMessageBox box(QMessageBox::Critical, FromLocal(Title),
                     FromLocal(ExceptionDisplayText(e.Message())), QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText); // a message is shown as it stands, never as markup
     box.exec();
     ModalEnded();
 }
@@ -69,6 +70,7 @@ int TApplication::MessageBox(const AnsiString& text, const AnsiString& caption, 
     const bool yesNo = (flags & 0xF) == MB_YESNO;
     QMessageBox box(parent);
     box.setWindowTitle(FromLocal(caption));
+    box.setTextFormat(Qt::PlainText);
     box.setText(FromLocal(text));
     box.setIcon(flags & MB_ICONERROR ? QMessageBox::Critical : QMessageBox::NoIcon);
     if (yesNo) {

@@ -1,5 +1,8 @@
 #include "tests/FormFixture.h"
 
+#include <QPaintEvent>
+#include <algorithm>
+
 namespace {
 
 using Display = FormTest;
@@ -68,8 +71,8 @@ TEST_F(Display, OnlyTheDecimalPointLightsFor80) {
         if (std::equal(blank.begin() + at, blank.begin() + at + 3, withPoint.begin() + at))
             continue;
         const int x = int(at / 3) % width, y = int(at / 3) / width;
-        ASSERT_GE(x, DigitLeft(0));
-        ASSERT_LT(x, DigitLeft(0) + 45);
+        ASSERT_TRUE(x >= DigitLeft(0) && x < DigitLeft(0) + 45 && y >= kTop && y < kBottom)
+            << x << "," << y;
         EXPECT_FALSE(Black(Sheet(form, 7, x - DigitLeft(0), y - kTop))) << x << "," << y;
         ++changed;
     }
@@ -131,6 +134,20 @@ TEST_F(Display, PaintMakesLineZeroCurrentWhenNoneIs) {
     form->FormPaint(form);
     EXPECT_EQ(Lines().ItemIndex(), 0);
     EXPECT_EQ(FrameBytes[0], 0x01);
+}
+
+TEST_F(Display, WithNoLinesTheDisplayIsDarkAndPaintsReportNothing) {
+    SetLines({Line(0xFF)});
+    Lines().Clear();
+    for (int i = 0; i < 3; ++i) {
+        QPaintEvent paint(form->Widget()->rect());
+        QApplication::sendEvent(form->Widget(), &paint);
+        QApplication::processEvents();
+    }
+    EXPECT_TRUE(errors.empty());
+    const auto display = DisplayBytes();
+    EXPECT_TRUE(std::all_of(display.begin(), display.end(), [](uint8_t b) { return b == 0; }));
+    EXPECT_EQ(Lines().ItemIndex(), -1);
 }
 
 TEST_F(Display, DrawingHoldsTheCanvasLockOnlyWhileItDraws) {

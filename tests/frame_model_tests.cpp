@@ -13,7 +13,8 @@ std::array<uint8_t, FrameSize> Bytes() {
 TEST_F(FrameModel, ResetStartsOneBlankFrameWhateverWasThere) {
     EXPECT_EQ(Lines().Count(), 1);
     EXPECT_EQ(Lines().Get(0), BlankFrameLine);
-    SetLines({"a", "db #FF", "c"}, 2);
+    SetLines({"a", "b", "db #FF,#FF,#FF,#FF,#FF,#FF,#FF,#FF,#FF"}, 2);
+    ASSERT_EQ(FrameBytes[8], 0xFF);
     form->ResetSequence();
     EXPECT_EQ(Lines().Count(), 1);
     EXPECT_EQ(Lines().Get(0), BlankFrameLine);

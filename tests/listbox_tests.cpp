@@ -42,12 +42,15 @@ protected:
         QKeyEvent event(QEvent::KeyPress, key, modifiers, text);
         QApplication::sendEvent(view, &event);
     }
-    void ClickRow(int row) { ClickAt(view->visualRect(view->model()->index(row, 0)).center()); }
-    void ClickAt(QPoint at) {
+    void ClickRow(int row, Qt::MouseButton button = Qt::LeftButton,
+                  Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        ClickAt(view->visualRect(view->model()->index(row, 0)).center(), button, modifiers);
+    }
+    void ClickAt(QPoint at, Qt::MouseButton button = Qt::LeftButton,
+                 Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         for (auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            QMouseEvent event(type, at, view->viewport()->mapToGlobal(at), Qt::LeftButton,
-                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                              Qt::NoModifier);
+            QMouseEvent event(type, at, view->viewport()->mapToGlobal(at), button,
+                              type == QEvent::MouseButtonPress ? button : Qt::NoButton, modifiers);
             QApplication::sendEvent(view->viewport(), &event);
         }
     }
@@ -115,6 +118,38 @@ TEST_F(ListBoxTest, AClickBelowTheLastRowKeepsTheCurrentLine) {
     ClickAt(QPoint(20, 300));
     EXPECT_EQ(box->ItemIndex(), 1);
     EXPECT_EQ(ShownRow(), 1);
+    EXPECT_EQ(clicks, 0);
+}
+
+TEST_F(ListBoxTest, OnlyAPlainLeftClickPicksALineAndTheLineStaysHighlighted) {
+    Fill(5);
+    box->SetItemIndex(1);
+    ClickRow(3, Qt::RightButton);
+    ClickRow(3, Qt::MiddleButton);
+    EXPECT_EQ(box->ItemIndex(), 1);
+    ClickRow(1, Qt::LeftButton, Qt::ControlModifier); // would toggle the row off
+    Key(Qt::Key_Space, Qt::ControlModifier, " ");
+    EXPECT_EQ(box->ItemIndex(), 1);
+    EXPECT_EQ(ShownRow(), 1);
+    ClickRow(2, Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_EQ(box->ItemIndex(), 2);
+    EXPECT_EQ(ShownRow(), 2);
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(ListBoxTest, GettingTheFocusPicksNoLine) {
+    form->OnPaint = nullptr; // a paint would make line 0 current itself
+    Fill(3);
+    box->SetItemIndex(-1);
+    form->ImageDisplay->Widget()->setFocusPolicy(Qt::StrongFocus); // somewhere to go
+    form->ImageDisplay->Widget()->setFocus();
+    QApplication::processEvents();
+    ASSERT_FALSE(box->Focused());
+    form->RestoreFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(box->Focused());
+    EXPECT_EQ(box->ItemIndex(), -1);
+    EXPECT_EQ(ShownRow(), -1);
     EXPECT_EQ(clicks, 0);
 }
 

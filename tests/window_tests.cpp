@@ -1,5 +1,6 @@
 #include "tests/FormFixture.h"
 
+#include <QAbstractItemView>
 #include <QMessageBox>
 #include <QPaintEvent>
 #include <QPushButton>
@@ -77,6 +78,8 @@ TEST_F(Window, StartsWithTheBlankFrameCurrentAndTheFocusInTheList) {
     EXPECT_EQ(Lines().Count(), 1);
     EXPECT_EQ(Lines().Get(0), BlankFrameLine);
     EXPECT_EQ(Lines().ItemIndex(), 0);
+    auto* view = static_cast<QAbstractItemView*>(form->ListBoxFrames->Widget());
+    EXPECT_TRUE(view->selectionModel()->isRowSelected(0, {})) << "the line is not highlighted";
     EXPECT_TRUE(form->ListBoxFrames->Focused());
     EXPECT_FALSE(form->ImageSegments->Widget()->isVisible());
     EXPECT_FALSE(form->ImageSel->Widget()->isVisible());
@@ -111,13 +114,13 @@ TEST_F(Window, AFailingHandlerIsReportedAndTheProgramGoesOn) {
     form->SpeedButtonDel->Click();
     form->SpeedButtonDup->Click();
     EXPECT_EQ(errors, (std::vector<AnsiString>{"List index out of bounds (-1)", ""}));
-    // A failing paint is reported once, after the paint.
-    Lines().Clear();
+    // A failing paint is reported after the paint, never inside it.
+    form->OnPaint = [](TObject*) { throw Exception("paint failed"); };
     QPaintEvent paint(form->Widget()->rect());
     QApplication::sendEvent(form->Widget(), &paint);
     EXPECT_EQ(errors.size(), 2u) << "no box may open inside the paint";
     QApplication::processEvents();
-    EXPECT_EQ(errors.size(), 3u);
+    EXPECT_EQ(errors.back(), "paint failed");
 }
 
 TEST(ErrorDisplay, AddsAFullStopAfterCharactersThatSortAfterIt) {
