@@ -127,10 +127,12 @@ TEST_F(ListBoxTest, OnlyAPlainLeftClickPicksALineAndTheLineStaysHighlighted) {
     ClickRow(3, Qt::RightButton);
     ClickRow(3, Qt::MiddleButton);
     EXPECT_EQ(box->ItemIndex(), 1);
-    ClickRow(1, Qt::LeftButton, Qt::ControlModifier); // would toggle the row off
-    Key(Qt::Key_Space, Qt::ControlModifier, " ");
-    EXPECT_EQ(box->ItemIndex(), 1);
+    // Each of these would toggle the highlight of the current line.
+    ClickRow(1, Qt::LeftButton, Qt::ControlModifier);
     EXPECT_EQ(ShownRow(), 1);
+    Key(Qt::Key_Space, Qt::ControlModifier, " ");
+    EXPECT_EQ(ShownRow(), 1);
+    EXPECT_EQ(box->ItemIndex(), 1);
     ClickRow(2, Qt::LeftButton, Qt::ControlModifier);
     EXPECT_EQ(box->ItemIndex(), 2);
     EXPECT_EQ(ShownRow(), 2);
