@@ -78,6 +78,10 @@ class StartUpTest(WindowTestCase):
         shot = self.app.screenshot()
         self.assertEqual((shot.width, shot.height), CLIENT_SIZE)
 
+    def test_window_takes_the_keyboard_focus_with_no_window_manager(self):
+        focused = int(self.server.run("xdotool", "getwindowfocus").split()[0])
+        self.assertEqual(focused, self.app.window)
+
     def test_blank_frame_shows_every_segment_dimmed(self):
         shot = self.wait_for_display(BLANK)
         self.assertDisplayShows(shot, BLANK)
