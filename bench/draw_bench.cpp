@@ -1,8 +1,6 @@
 // Speed of drawing one frame, against copying as many bytes as it reads.
-// Run: QT_QPA_PLATFORM=offscreen ./build/draw_bench
 #include <benchmark/benchmark.h>
 
-#include <QByteArray>
 #include <cstring>
 #include <vector>
 
@@ -38,15 +36,3 @@ void DrawFrameNineDigits(benchmark::State& state) {
 BENCHMARK(DrawFrameNineDigits);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
-    int toolkitArgc = 1;
-    TApplication application(toolkitArgc, argv);
-    application.CreateForm(FormMain);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

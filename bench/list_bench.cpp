@@ -1,8 +1,6 @@
 // The frame list with its view attached, at a million lines.
-// Run: QT_QPA_PLATFORM=offscreen ./build/list_bench
 #include <benchmark/benchmark.h>
 
-#include <QByteArray>
 
 #include "app/UnitMain.h"
 
@@ -67,15 +65,3 @@ void InsertAndDeleteInTheMiddle(benchmark::State& state) {
 BENCHMARK(InsertAndDeleteInTheMiddle);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
-    int toolkitArgc = 1;
-    TApplication application(toolkitArgc, argv);
-    application.CreateForm(FormMain);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -87,15 +87,15 @@ int TApplication::MessageBox(const AnsiString& text, const AnsiString& caption, 
     return answer == QMessageBox::Yes ? IDYES : IDNO;
 }
 
-void TApplication::SetFont(const TFontSpec& spec) {
-    const QString family = QString::fromStdString(spec.Name);
+void TApplication::SetFont(const TFontSpec& wanted) {
+    const QString family = QString::fromStdString(wanted.Name);
     if (!QFontDatabase::families().contains(family, Qt::CaseInsensitive)) {
         const QString file = QString(kBundledFontDir) + family.toLower() + ".ttf";
         if (QFileInfo::exists(file))
             QFontDatabase::addApplicationFont(file);
     }
     QFont font(family);
-    font.setPixelSize(spec.PixelHeight);
+    font.setPixelSize(wanted.PixelHeight);
     QApplication::setFont(font);
 }
 
