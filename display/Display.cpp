@@ -4,6 +4,15 @@
 
 #include <cstring>
 
+namespace {
+
+// The distance from one row of a bitmap to the next.
+std::ptrdiff_t RowStride(const TBitmap& bitmap) {
+    return bitmap.Height() > 1 ? bitmap.ScanLine(1) - bitmap.ScanLine(0) : 0;
+}
+
+} // namespace
+
 void TFormMain::DrawDigitBase(TBitmap* Bitmap, int X, int Y, int Cell) {
     const TBitmap* sheet = ImageSegments->Bitmap();
     const int cw = sheet->Width() / 9;
@@ -16,9 +25,9 @@ void TFormMain::DrawDigitBase(TBitmap* Bitmap, int X, int Y, int Cell) {
 void TFormMain::DrawSegment(TBitmap* Bitmap, int X, int Y, int Cell, int Intensity) {
     const TBitmap* sheet = ImageSegments->Bitmap();
     const int cw = sheet->Width() / 9;
-    for (int r = 0; r < sheet->Height(); ++r)
-        DrawSegmentRow(sheet->ScanLine(r) + 3 * cw * Cell, Bitmap->ScanLine(Y + r) + 3 * X, cw,
-                       Intensity);
+    DrawSegmentRows(sheet->ScanLine(0) + 3 * cw * Cell, RowStride(*sheet),
+                    Bitmap->ScanLine(Y) + 3 * X, RowStride(*Bitmap), sheet->Height(), cw,
+                    Intensity);
 }
 
 void TFormMain::DrawFrame(TBitmap* Bitmap, int X, int Y) {

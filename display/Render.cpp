@@ -1,121 +1,143 @@
 #include "display/Render.h"
 
-#include <algorithm>
-#include <cstring>
+#include "display/RowDrawing.h"
 
-#ifdef __SSE2__
+#if defined(__x86_64__)
 #include <emmintrin.h>
+#endif
+
+#if defined(__x86_64__)
+// Built apart, for processors with 32-byte blocks.
+void DrawSegmentRowsAvx2(const uint8_t* source, std::ptrdiff_t sourceStride, uint8_t* destination,
+                         std::ptrdiff_t destinationStride, int rows, int pixels, int intensity);
 #endif
 
 namespace {
 
-// Draws the bytes [lo, hi) of a row; lo and hi lie on pixel boundaries.
-void DrawSegmentSpan(const uint8_t* source, uint8_t* destination, int lo, int hi, int intensity) {
-    if (intensity >= 255) {
-        for (int i = lo; i < hi; i += 3) {
-            const uint8_t* s = source + i;
-            if (s[0] | s[1] | s[2]) {
-                destination[i] = s[0];
-                destination[i + 1] = s[1];
-                destination[i + 2] = s[2];
-            }
-        }
-        return;
-    }
-    // Channel by channel: a black pixel, or a channel of 0, adds nothing, so
-    // no pixel needs a test of its own.
-    for (int i = lo; i < hi; ++i) {
-        const int value = destination[i] + intensity * source[i] / 255;
-        destination[i] = static_cast<uint8_t>(value > 255 ? 255 : value);
-    }
-}
+#if defined(__x86_64__)
 
-#ifdef __SSE2__
-// intensity * s / 255 for sixteen 16-bit lanes, exact for 0 <= intensity < 255.
-inline __m128i Scaled(__m128i s16, __m128i k) {
-    const __m128i p = _mm_mullo_epi16(s16, k);
-    const __m128i one = _mm_set1_epi16(1);
-    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(p, one), _mm_srli_epi16(p, 8)), 8);
-}
+// ---- 16-byte blocks: every x86-64 processor has them
 
-inline __m128i Load(const uint8_t* p) {
+__m128i Load16(const uint8_t* p) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
 
-// The dimmed sum of sixteen bytes: D + intensity * S / 255, at most 255.
-inline __m128i DimBlock(const uint8_t* source, const uint8_t* destination, __m128i k) {
-    const __m128i zero = _mm_setzero_si128(), s = Load(source);
-    const __m128i add = _mm_packus_epi16(Scaled(_mm_unpacklo_epi8(s, zero), k),
-                                         Scaled(_mm_unpackhi_epi8(s, zero), k));
-    return _mm_adds_epu8(Load(destination), add);
+// Bit i set when byte i of the block is not 0.
+unsigned NonZero16(__m128i block) {
+    return ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_setzero_si128()))) & 0xFFFFu;
 }
 
-// Dims a whole row of at least sixteen bytes, sixteen bytes at a time. The
-// last block overlaps the one before it; its sums are taken from the row as
-// it was, so no byte is added twice.
-void DimRow(const uint8_t* source, uint8_t* destination, int bytes, int intensity) {
-    const __m128i k = _mm_set1_epi16(static_cast<short>(intensity));
-    const int lastBlock = bytes - 16;
-    const __m128i last = DimBlock(source + lastBlock, destination + lastBlock, k);
-    for (int i = 0; i < lastBlock; i += 16)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + i),
-                         DimBlock(source + i, destination + i, k));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + lastBlock), last);
+// In every kernel the last block of a row is read overlapping the one before it.
+bool HasColourSse2(const uint8_t* source, int bytes) {
+    if (bytes < 16)
+        return ScalarKernels::HasColour(source, bytes);
+    const int last = bytes - 16;
+    __m128i any = Load16(source + last), any2 = _mm_setzero_si128();
+    int i = 0;
+    for (; i + 32 <= last; i += 32) { // two chains keep the loads in flight
+        any = _mm_or_si128(any, Load16(source + i));
+        any2 = _mm_or_si128(any2, Load16(source + i + 16));
+    }
+    for (; i < last; i += 16)
+        any = _mm_or_si128(any, Load16(source + i));
+    return NonZero16(_mm_or_si128(any, any2)) != 0;
 }
+
+void ColourSpanSse2(const uint8_t* source, int bytes, int& lo, int& hi) {
+    if (bytes < 16)
+        return ScalarKernels::ColourSpan(source, bytes, lo, hi);
+    lo = bytes;
+    hi = 0;
+    const int last = bytes - 16;
+    for (int i = 0;; i += 16) {
+        const int at = std::min(i, last);
+        if (const unsigned colour = NonZero16(Load16(source + at))) {
+            lo = std::min(lo, at + __builtin_ctz(colour));
+            hi = std::max(hi, at + 32 - __builtin_clz(colour));
+        }
+        if (at == last)
+            break;
+    }
+}
+
+// intensity * s / 255 in 16-bit lanes, exact for 0 <= intensity < 255.
+__m128i Scaled16(__m128i s16, __m128i k) {
+    const __m128i p = _mm_mullo_epi16(s16, k);
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(p, _mm_set1_epi16(1)), _mm_srli_epi16(p, 8)),
+                          8);
+}
+
+// D + intensity * S / 255, at most 255, for a block.
+__m128i DimBlock16(const uint8_t* source, const uint8_t* destination, __m128i k) {
+    const __m128i s = Load16(source), zero = _mm_setzero_si128();
+    const __m128i add = _mm_packus_epi16(Scaled16(_mm_unpacklo_epi8(s, zero), k),
+                                         Scaled16(_mm_unpackhi_epi8(s, zero), k));
+    return _mm_adds_epu8(Load16(destination), add);
+}
+
+// The overlapping last block is worked out from the row as it was, before
+// any block is stored, so no byte is added twice.
+void DimRowSse2(const uint8_t* source, uint8_t* destination, int bytes, int intensity) {
+    if (bytes < 16)
+        return ScalarKernels::DimRow(source, destination, bytes, intensity);
+    const __m128i k = _mm_set1_epi16(static_cast<short>(intensity));
+    const int last = bytes - 16;
+    const __m128i lastBlock = DimBlock16(source + last, destination + last, k);
+    for (int i = 0; i < last; i += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + i),
+                         DimBlock16(source + i, destination + i, k));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + last), lastBlock);
+}
+
+struct Sse2Kernels {
+    static bool HasColour(const uint8_t* s, int n) { return HasColourSse2(s, n); }
+    static void ColourSpan(const uint8_t* s, int n, int& lo, int& hi) {
+        ColourSpanSse2(s, n, lo, hi);
+    }
+    static void DimRow(const uint8_t* s, uint8_t* d, int n, int k) { DimRowSse2(s, d, n, k); }
+};
+
+// Asked once: the processor does not change while the program runs.
+const bool kHasAvx2 = __builtin_cpu_supports("avx2");
+
+#endif // __x86_64__
+
+TRowKernels BestKernels() {
+#if defined(__x86_64__)
+    return kHasAvx2 ? TRowKernels::Avx2 : TRowKernels::Sse2;
+#else
+    return TRowKernels::Scalar;
 #endif
+}
 
 } // namespace
 
-// Most rows of a segment cell are black: a row is first tested whole, sixteen
-// bytes at a time, and only the span of a row that holds colour is drawn.
-void DrawSegmentRow(const uint8_t* source, uint8_t* destination, int pixels, int intensity) {
-    const int bytes = 3 * pixels;
-    int lo = bytes, hi = 0; // the bytes with colour lie in [lo, hi)
-#ifdef __SSE2__
-    if (bytes >= 16) {
-        auto block = [source](int at) { return Load(source + at); };
-        // The last block is read overlapping the one before it.
-        const int lastBlock = bytes - 16;
-        __m128i any = block(lastBlock), any2 = _mm_setzero_si128();
-        int i = 0;
-        for (; i + 32 <= lastBlock; i += 32) { // two chains keep the loads in flight
-            any = _mm_or_si128(any, block(i));
-            any2 = _mm_or_si128(any2, block(i + 16));
-        }
-        for (; i < lastBlock; i += 16)
-            any = _mm_or_si128(any, block(i));
-        any = _mm_or_si128(any, any2);
-        const __m128i zero = _mm_setzero_si128();
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) == 0xFFFF)
-            return;
-        // Dimming needs no span: a black byte adds nothing.
-        if (intensity >= 0 && intensity < 255) {
-            DimRow(source, destination, bytes, intensity);
-            return;
-        }
-        for (int j = 0;; j += 16) {
-            const int at = std::min(j, lastBlock);
-            const unsigned colour =
-                ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block(at), zero))) & 0xFFFFu;
-            if (colour) {
-                lo = std::min(lo, at + __builtin_ctz(colour));
-                hi = std::max(hi, at + 32 - __builtin_clz(colour));
-            }
-            if (at == lastBlock)
-                break;
-        }
-    } else
+bool RowKernelsAvailable(TRowKernels kernels) {
+    return kernels <= BestKernels();
+}
+
+void DrawSegmentRowsWith(TRowKernels kernels, const uint8_t* source, std::ptrdiff_t sourceStride,
+                         uint8_t* destination, std::ptrdiff_t destinationStride, int rows,
+                         int pixels, int intensity) {
+    switch (kernels) {
+#if defined(__x86_64__)
+    case TRowKernels::Avx2:
+        return DrawSegmentRowsAvx2(source, sourceStride, destination, destinationStride, rows,
+                                   pixels, intensity);
+    case TRowKernels::Sse2:
+        return DrawRows<Sse2Kernels>(source, sourceStride, destination, destinationStride, rows,
+                                     pixels, intensity);
 #endif
-    {
-        for (int i = 0; i < bytes; ++i)
-            if (source[i]) {
-                lo = std::min(lo, i);
-                hi = i + 1;
-            }
-        if (hi == 0)
-            return;
+    default:
+        return DrawRows<ScalarKernels>(source, sourceStride, destination, destinationStride, rows,
+                                       pixels, intensity);
     }
-    DrawSegmentSpan(source, destination, lo - lo % 3, hi + (3 - hi % 3) % 3, intensity);
+}
+
+void DrawSegmentRows(const uint8_t* source, std::ptrdiff_t sourceStride, uint8_t* destination,
+                     std::ptrdiff_t destinationStride, int rows, int pixels, int intensity) {
+    DrawSegmentRowsWith(BestKernels(), source, sourceStride, destination, destinationStride, rows,
+                        pixels, intensity);
 }
 
 std::optional<TSegmentHit> HitTest(int X, int Y, int mapWidth, int mapHeight,

@@ -1,6 +1,7 @@
 // Pixel work of the display on plain byte rows (24-bit rows are blue, green, red).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -13,11 +14,22 @@ inline constexpr int DisplayOriginY = 35;
 // Rows of the display that the mouse can reach a segment in.
 inline constexpr int DigitRows = 70;
 
-// Draws one row of a segment cell over a row of the display. Black source
-// pixels leave the destination alone. An intensity of 255 or more copies the
-// source pixel; below it, each channel becomes D + intensity * S / 255
-// (integer arithmetic, written as 255 when it exceeds 255).
-void DrawSegmentRow(const uint8_t* source, uint8_t* destination, int pixels, int intensity);
+// Draws the rows of a segment cell over rows of the display: row r of the
+// cell starts at source + r * sourceStride and is drawn over the row at
+// destination + r * destinationStride. Black source pixels leave the
+// destination alone. An intensity of 255 or more copies the source pixel;
+// below it, each channel becomes D + intensity * S / 255 (integer arithmetic,
+// written as 255 when it exceeds 255).
+void DrawSegmentRows(const uint8_t* source, std::ptrdiff_t sourceStride, uint8_t* destination,
+                     std::ptrdiff_t destinationStride, int rows, int pixels, int intensity);
+
+// The instruction sets the row drawing is built for. DrawSegmentRows uses the
+// best one the processor has; all of them give the same pixels.
+enum class TRowKernels { Scalar, Sse2, Avx2 };
+bool RowKernelsAvailable(TRowKernels kernels);
+void DrawSegmentRowsWith(TRowKernels kernels, const uint8_t* source, std::ptrdiff_t sourceStride,
+                         uint8_t* destination, std::ptrdiff_t destinationStride, int rows,
+                         int pixels, int intensity);
 
 // The segment under a mouse position on the display.
 struct TSegmentHit {

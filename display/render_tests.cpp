@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "display/Render.h"
@@ -16,7 +17,7 @@ Row Pixels(std::initializer_list<std::array<uint8_t, 3>> bgr) {
     return row;
 }
 
-TEST(DrawSegmentRow, BlendsByTheIntensity) {
+TEST(DrawSegmentRows, BlendsByTheIntensity) {
     struct Case {
         const char* what;
         std::array<uint8_t, 3> destination, source;
@@ -36,63 +37,91 @@ TEST(DrawSegmentRow, BlendsByTheIntensity) {
     for (const Case& c : cases) {
         Row destination = Pixels({c.destination});
         const Row source = Pixels({c.source});
-        DrawSegmentRow(source.data(), destination.data(), 1, c.intensity);
+        DrawSegmentRows(source.data(), 0, destination.data(), 0, 1, 1, c.intensity);
         EXPECT_EQ(destination, Pixels({c.result})) << c.what;
     }
 }
 
-// Black runs are skipped in blocks; pixels at any column, alone or as the
-// ends of a span, must be found and drawn whole.
-TEST(DrawSegmentRow, FindsPixelsAtEveryColumn) {
-    constexpr int width = 45;
-    for (int first = 0; first < width; ++first)
-        for (int last : {first, width - 1 - first})
-            for (int channel = 0; channel < 3; ++channel) {
-                if (last < first)
-                    continue;
-                Row source(3 * width, 0);
-                source[3 * first + channel] = 200;
-                source[3 * last + (2 - channel)] = 100;
-                Row lit(3 * width, 7), dim(3 * width, 7);
-                DrawSegmentRow(source.data(), lit.data(), width, 255);
-                DrawSegmentRow(source.data(), dim.data(), width, 64);
-                Row litExpected(3 * width, 7), dimExpected(3 * width, 7);
-                for (int px : {first, last})
-                    for (int ch = 0; ch < 3; ++ch) {
-                        const uint8_t s = source[3 * px + ch];
-                        litExpected[3 * px + ch] = s;
-                        dimExpected[3 * px + ch] = uint8_t(7 + 64 * s / 255);
-                    }
-                ASSERT_EQ(lit, litExpected) << first << ".." << last << " channel " << channel;
-                ASSERT_EQ(dim, dimExpected) << first << ".." << last << " channel " << channel;
-            }
+std::vector<TRowKernels> AvailableKernels() {
+    std::vector<TRowKernels> all;
+    for (TRowKernels k : {TRowKernels::Scalar, TRowKernels::Sse2, TRowKernels::Avx2})
+        if (RowKernelsAvailable(k))
+            all.push_back(k);
+    return all;
 }
 
-// Rows wide enough to be drawn in blocks give, byte for byte, what the
-// pixel rule gives, for every source and destination value.
-TEST(DrawSegmentRow, WholeRowsAreExactForEveryValue) {
-    constexpr int width = 45, bytes = 3 * width;
-    for (int intensity : {0, 1, 64, 128, 254, 255, 300}) {
-        for (int start = 0; start < 256 * 256; start += bytes) {
-            Row source(bytes), destination(bytes), expected(bytes);
-            for (int b = 0; b < bytes; ++b) {
-                const int n = (start + b) % (256 * 256);
-                source[b] = uint8_t(n % 256);
-                destination[b] = uint8_t(n / 256);
+std::string Name(TRowKernels k) {
+    return k == TRowKernels::Scalar ? " (plain)" : k == TRowKernels::Sse2 ? " (SSE2)" : " (AVX2)";
+}
+
+// Draws `rows` rows of `width` pixels, kept one after the other.
+void DrawRowsOf(TRowKernels k, const Row& source, Row& destination, int rows, int intensity) {
+    const int width = int(source.size()) / 3 / rows;
+    DrawSegmentRowsWith(k, source.data(), 3 * width, destination.data(), 3 * width, rows, width,
+                        intensity);
+}
+
+// Black runs are skipped in blocks; pixels at any column, alone or as the
+// ends of a span, must be found and drawn whole, by every build of the code.
+TEST(DrawSegmentRows, FindsPixelsAtEveryColumn) {
+    constexpr int width = 45;
+    for (TRowKernels k : AvailableKernels())
+        for (int first = 0; first < width; ++first)
+            for (int last : {first, width - 1 - first})
+                for (int channel = 0; channel < 3; ++channel) {
+                    if (last < first)
+                        continue;
+                    Row source(3 * width, 0);
+                    source[3 * first + channel] = 200;
+                    source[3 * last + (2 - channel)] = 100;
+                    Row litExpected(3 * width, 7), dimExpected(3 * width, 7);
+                    for (int px : {first, last})
+                        for (int ch = 0; ch < 3; ++ch) {
+                            const uint8_t s = source[3 * px + ch];
+                            litExpected[3 * px + ch] = s;
+                            dimExpected[3 * px + ch] = uint8_t(7 + 64 * s / 255);
+                        }
+                    Row lit(3 * width, 7), dim(3 * width, 7);
+                    DrawRowsOf(k, source, lit, 1, 255);
+                    DrawRowsOf(k, source, dim, 1, 64);
+                    ASSERT_EQ(lit, litExpected)
+                        << first << ".." << last << " channel " << channel << Name(k);
+                    ASSERT_EQ(dim, dimExpected)
+                        << first << ".." << last << " channel " << channel << Name(k);
+                }
+}
+
+// Rows wide enough to be drawn in blocks give, byte for byte, what the pixel
+// rule gives, for every source and destination value, in every build; rows
+// of several widths, black rows among them, are drawn in one call.
+TEST(DrawSegmentRows, WholeCellsAreExactForEveryValue) {
+    for (int width : {45, 11, 5, 3}) {
+        const int bytes = 3 * width, rows = 70;
+        for (int intensity : {0, 1, 64, 128, 254, 255, 300}) {
+            Row source(size_t(bytes) * rows), start(source.size()), expected(source.size());
+            for (size_t b = 0; b < source.size(); ++b) {
+                const size_t n = (b * 7919 + size_t(intensity)) % (256 * 256);
+                const bool blackRow = (b / size_t(bytes)) % 3 == 1;
+                source[b] = blackRow ? 0 : uint8_t(n % 256);
+                start[b] = uint8_t(n / 256);
             }
-            for (int px = 0; px < width; ++px) {
+            for (size_t px = 0; px < source.size() / 3; ++px) {
                 const uint8_t* s = &source[3 * px];
+                const bool black = (s[0] | s[1] | s[2]) == 0;
                 for (int ch = 0; ch < 3; ++ch) {
-                    const int d = destination[3 * px + ch];
-                    const bool black = (s[0] | s[1] | s[2]) == 0;
-                    expected[3 * px + ch] =
+                    const int d = start[3 * px + size_t(ch)];
+                    expected[3 * px + size_t(ch)] =
                         black              ? uint8_t(d)
                         : intensity >= 255 ? s[ch]
                                            : uint8_t(std::min(255, d + intensity * s[ch] / 255));
                 }
             }
-            DrawSegmentRow(source.data(), destination.data(), width, intensity);
-            ASSERT_EQ(destination, expected) << "intensity " << intensity << " from " << start;
+            for (TRowKernels k : AvailableKernels()) {
+                Row destination = start;
+                DrawRowsOf(k, source, destination, rows, intensity);
+                ASSERT_EQ(destination, expected)
+                    << "width " << width << " intensity " << intensity << Name(k);
+            }
         }
     }
 }
