@@ -50,10 +50,10 @@ void ColourSpanSse2(const uint8_t* source, int bytes, int& lo, int& hi) {
     hi = 0;
     const int last = bytes - 16;
     for (int i = 0;; i += 16) {
-        const int at = std::min(i, last);
+        const int at = Smaller(i, last);
         if (const unsigned colour = NonZero16(Load16(source + at))) {
-            lo = std::min(lo, at + __builtin_ctz(colour));
-            hi = std::max(hi, at + 32 - __builtin_clz(colour));
+            lo = Smaller(lo, at + __builtin_ctz(colour));
+            hi = Larger(hi, at + 32 - __builtin_clz(colour));
         }
         if (at == last)
             break;

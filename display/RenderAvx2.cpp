@@ -50,10 +50,10 @@ struct Avx2Kernels {
         hi = 0;
         const int last = bytes - 32;
         for (int i = 0;; i += 32) {
-            const int at = std::min(i, last);
+            const int at = Smaller(i, last);
             if (const unsigned colour = NonZero32(Load32(source + at))) {
-                lo = std::min(lo, at + __builtin_ctz(colour));
-                hi = std::max(hi, at + 32 - __builtin_clz(colour));
+                lo = Smaller(lo, at + __builtin_ctz(colour));
+                hi = Larger(hi, at + 32 - __builtin_clz(colour));
             }
             if (at == last)
                 break;

@@ -1,13 +1,16 @@
 // Drawing segment rows, shared by the builds of the row code for each
-// instruction set. Everything here has internal linkage, so a build for one
-// instruction set never lends its code to another.
+// instruction set. Everything here has internal linkage, and nothing from the
+// standard library is used, so a build for one instruction set never lends
+// its code to another.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
 namespace {
+
+inline int Smaller(int a, int b) { return a < b ? a : b; }
+inline int Larger(int a, int b) { return a > b ? a : b; }
 
 inline void LightSpan(const uint8_t* source, uint8_t* destination, int lo, int hi) {
     for (int i = lo; i < hi; i += 3) {
