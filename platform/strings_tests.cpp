@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <new>
 
@@ -53,6 +54,8 @@ struct IndexCase {
     std::function<void(TListBoxStrings&)> op;
     int expected;
 };
+
+void PrintTo(const IndexCase& c, std::ostream* os) { *os << c.what; }
 
 class CurrentIndex : public testing::TestWithParam<IndexCase> {};
 
@@ -115,7 +118,14 @@ INSTANTIATE_TEST_SUITE_P(
                                   other.Add("y");
                                   l.AddStrings(other);
                               },
-                              1}));
+                              1}),
+    // Each case is named after what it does: "insert_before_current".
+    [](const testing::TestParamInfo<IndexCase>& info) {
+        std::string name;
+        for (const char* c = info.param.what; *c; ++c)
+            name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+        return name;
+    });
 
 // ---- lines themselves
 
