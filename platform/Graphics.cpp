@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <algorithm>
 #include <cstring>
 
 #include "platform/BmpFormat.h"
