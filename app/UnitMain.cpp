@@ -1,8 +1,6 @@
 // The main window: its stored layout, its start-up routine and the unit's globals.
 #include "app/UnitMain.h"
 
-#include <variant>
-
 #include "app/FormLayout.h"
 
 uint8_t FrameBytes[FrameSize] = {};
