@@ -4,9 +4,7 @@
 
 #if defined(__x86_64__)
 #include <emmintrin.h>
-#endif
 
-#if defined(__x86_64__)
 // Built apart, for processors with 32-byte blocks.
 void DrawSegmentRowsAvx2(const uint8_t* source, std::ptrdiff_t sourceStride, uint8_t* destination,
                          std::ptrdiff_t destinationStride, int rows, int pixels, int intensity);

@@ -44,11 +44,7 @@ void TStrings::AddStrings(const TStrings& other) {
 
 AnsiString TStrings::Text() const {
     const int n = Count();
-    size_t size = 0;
-    for (int i = 0; i < n; ++i)
-        size += Get(i).size() + 2;
     AnsiString text;
-    text.reserve(size);
     for (int i = 0; i < n; ++i) {
         text += Get(i);
         text += "\r\n";

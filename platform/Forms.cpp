@@ -6,7 +6,6 @@
 #include <QFontDatabase>
 #include <QMessageBox>
 #include <QPushButton>
-#include <cstdio>
 
 TApplication* Application = nullptr;
 
@@ -54,10 +53,6 @@ void TApplication::ShowException(const Exception& e) {
         return;
     }
     QWidget* parent = mainForm_ ? mainForm_->Widget() : nullptr;
-    if (!qt_) {
-        std::fprintf(stderr, "%s\n", ExceptionDisplayText(e.Message()).c_str());
-        return;
-    }
     QMessageBox box(QMessageBox::Critical, FromLocal(Title),
                     FromLocal(ExceptionDisplayText(e.Message())), QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText); // a message is shown as it stands, never as markup
