@@ -445,6 +445,9 @@ class App:
                 pattern, exclude=(dialog,),
                 accept=lambda w: int(self.window_info(w).get("Height", "0")) < 300)
             self.keys_to(question, answer_overwrite)
+            self.wait_window_gone(question)
+            if answer_overwrite == "n":
+                return  # the dialog stays open for another name
         self.wait_window_gone(dialog)
 
     def dismiss_error_box(self, timeout=10.0):
