@@ -92,9 +92,11 @@ private:
 TClipboard::TClipboard(TComponent* Owner)
     : TComponent(Owner), requests_(std::make_shared<Requests>()) {
 #ifdef VORKAN_X11_CLIPBOARD
-    if (auto* x11 =
-            qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr) {
-        xcb_connection_t* connection = x11->connection();
+    // Other platforms may offer the X11 interface without being the X11 clipboard.
+    auto* x11 = qGuiApp && QGuiApplication::platformName() == QLatin1String("xcb")
+                    ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
+                    : nullptr;
+    if (xcb_connection_t* connection = x11 ? x11->connection() : nullptr) {
         const xcb_intern_atom_cookie_t cookie =
             xcb_intern_atom(connection, 0, uint16_t(kPlainText.size()), "text/plain");
         if (xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr)) {
