@@ -4,6 +4,7 @@ file dialogs, message boxes and the X clipboard."""
 import os
 import unittest
 
+import artwork
 from harness import App, XServer, wait_for
 
 BLANK = b"db #00,#00,#00,#00,#00,#00,#00,#00,#00"
@@ -95,6 +96,27 @@ class SaveAndLoadTest(FilesTestCase):
         source = self.write("more.txt", TOP_BAR + b"\r\n" + odd + b"\r\n")
         self.load(source, button="Merge")
         self.sequence_on_clipboard([BLANK, TOP_BAR, odd])
+
+    def test_the_list_has_the_keyboard_focus_after_a_dialog_and_an_error_box(self):
+        sheet = artwork.Sheet()
+        shows = {frame: artwork.display_picture(sheet, frame)
+                 for frame in [(0,) * 9, (0xFF,) + (0,) * 8]}
+
+        def wait_for_display(frame):
+            shot = self.app.wait_for_region(14, 25, artwork.DISPLAY_WIDTH,
+                                            artwork.DISPLAY_HEIGHT, shows[frame], 10.0)
+            self.assertEqual(shot.region(14, 25, artwork.DISPLAY_WIDTH, artwork.DISPLAY_HEIGHT),
+                             shows[frame], f"the display does not show {frame}")
+
+        self.load(self.write("two.txt", text_form(BLANK, TOP_BAR)))
+        wait_for_display((0,) * 9)
+        # A key typed now goes to whichever window and control has the focus.
+        self.server.run("xdotool", "key", "Down")
+        wait_for_display((0xFF,) + (0,) * 8)
+        self.load(self.path("missing.txt"))
+        self.app.dismiss_error_box()
+        self.server.run("xdotool", "key", "Up")
+        wait_for_display((0,) * 9)
 
     def test_missing_file_is_reported_and_changes_nothing(self):
         self.load(self.path("missing.txt"))
