@@ -150,6 +150,15 @@ void TStringList::Delete(int i) {
     AfterDelete(i);
 }
 
+void TStringList::Exchange(int i, int j) {
+    CheckIndex(i, Count());
+    CheckIndex(j, Count());
+    lines_[static_cast<size_t>(i)].swap(lines_[static_cast<size_t>(j)]);
+    AfterPut(i);
+    if (j != i)
+        AfterPut(j);
+}
+
 void TStringList::Clear() {
     BeforeClear();
     lines_.clear();
