@@ -21,6 +21,7 @@ void TComponent::DestroyComponents() {
 
 void TComponent::Release(TComponent* child) {
     owned_.erase(std::remove(owned_.begin(), owned_.end(), child), owned_.end());
+    ComponentRemoved(child);
 }
 
 int TStrings::Add(const AnsiString& s) {

@@ -29,6 +29,8 @@ public:
 protected:
     // Releases the owned components, newest first.
     void DestroyComponents();
+    // Told when an owned component goes; it is no longer usable then.
+    virtual void ComponentRemoved(TComponent* /*child*/) {}
 
 private:
     void Release(TComponent* child);

@@ -55,7 +55,9 @@ struct IndexCase {
     int expected;
 };
 
-void PrintTo(const IndexCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const IndexCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class CurrentIndex : public testing::TestWithParam<IndexCase> {};
 
