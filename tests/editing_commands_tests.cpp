@@ -119,8 +119,9 @@ TEST_F(Commands, ChangeTheListAndRedrawOnlyWhenTheirGuardHolds) {
         EXPECT_EQ(TokensOf(Lines()), Normal(c.after));
         EXPECT_EQ(Lines().ItemIndex(), c.currentAfter);
         EXPECT_EQ(Redraws(), c.redrawn ? 1 : 0);
-        if (c.redrawn)
+        if (c.redrawn) {
             EXPECT_TRUE(ShowsCurrentLine());
+        }
         EXPECT_EQ(clicks, 0) << "a command raises no OnClick";
         EXPECT_EQ(errors, std::vector<AnsiString>{});
     }
@@ -207,8 +208,9 @@ TEST_F(Commands, RollsGiveTheFrameBack) {
         SetLines({frame});
         for (size_t i = 0; i < c.commands.size(); ++i) {
             (form->*c.commands[i].run)(form);
-            if (i + 1 < c.commands.size())
+            if (i + 1 < c.commands.size()) {
                 EXPECT_NE(Lines().Get(0), frame) << c.what << ": back after " << i + 1;
+            }
         }
         EXPECT_EQ(Lines().Get(0), frame) << c.what;
     }
