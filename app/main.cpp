@@ -11,10 +11,8 @@ int main(int argc, char** argv) {
         Application->Title = "VORKAN";
         Application->CreateForm(FormMain);
         Application->Run();
-    } catch (const Exception& e) {
-        Application->ShowException(e);
     } catch (...) {
-        Application->ShowException(Exception(""));
+        Application->ShowException(CurrentException());
     }
     return 0;
 }

@@ -55,7 +55,9 @@ struct IndexCase {
     int expected;
 };
 
-void PrintTo(const IndexCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const IndexCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class CurrentIndex : public testing::TestWithParam<IndexCase> {};
 
@@ -253,7 +255,9 @@ struct Recorder : TListBoxObserver {
     void BeginReset() override { events.push_back("begin reset"); }
     void EndReset() override { events.push_back("end reset"); }
     void LineChanged(int i) override { events.push_back("changed " + std::to_string(i)); }
-    void CurrentChanged(int k) override { events.push_back("current " + std::to_string(k)); }
+    void CurrentChanged(int k, bool reveal) override {
+        events.push_back("current " + std::to_string(k) + (reveal ? " shown" : ""));
+    }
 };
 
 TEST(ListView, ABatchIsToldOnceWhenItEnds) {
@@ -278,8 +282,30 @@ TEST(ListView, SingleChangesAreToldOneByOne) {
     list.Put(0, "a");
     list.Insert(0, "b");
     list.Delete(2);
-    EXPECT_EQ(view.events, (std::vector<std::string>{"changed 0", "insert 0", "current 2",
+    EXPECT_EQ(view.events, (std::vector<std::string>{"changed 0", "insert 0", "current 2 shown",
                                                      "remove 2", "current -1"}));
+}
+
+// The view scrolls to the current line only when that line moved or the
+// program picked it, so a change far from it keeps the user's scrolling.
+TEST(ListView, OnlyAMovedOrPickedLineIsScrolledTo) {
+    TListBoxStrings list = Lines(5, 1);
+    Recorder view;
+    list.SetObserver(&view);
+    list.Insert(4, "below");
+    list.Delete(5);
+    list.Delete(0);
+    list.SetItemIndex(0);
+    list.BeginUpdate();
+    list.Put(3, "x");
+    list.EndUpdate();
+    list.BeginUpdate();
+    list.Insert(0, "above");
+    list.EndUpdate();
+    EXPECT_EQ(view.events, (std::vector<std::string>{
+                               "insert 4", "current 1", "remove 5", "current 1", "remove 0",
+                               "current 0 shown", "current 0 shown", "begin reset", "end reset",
+                               "current 0", "begin reset", "end reset", "current 1 shown"}));
 }
 
 } // namespace
