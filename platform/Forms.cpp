@@ -65,6 +65,10 @@ struct StartupMessages {
 TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr) {
     NeutraliseScaling();
     StartupMessages::Begin();
+    // Windows carry the class the desktop entry names, whatever the program
+    // file is called.
+    QCoreApplication::setApplicationName("vorkan");
+    QGuiApplication::setDesktopFileName("vorkan");
     qt_ = std::make_unique<QApplication>(argc, argv);
     StartupMessages::End();
     Application = this;

@@ -86,6 +86,13 @@ class StartUpTest(WindowTestCase):
         shot = self.app.screenshot()
         self.assertEqual((shot.width, shot.height), CLIENT_SIZE)
 
+    def test_window_carries_the_icon_and_the_class_of_its_menu_entry(self):
+        wm_class = self.server.run("xprop", "-id", str(self.app.window), "WM_CLASS").decode()
+        # The class is what the menu entry's StartupWMClass names.
+        self.assertRegex(wm_class.strip(), r'^WM_CLASS\(STRING\) = "[^"]*", "vorkan"$')
+        icon = self.server.run("xprop", "-id", str(self.app.window), "_NET_WM_ICON").decode()
+        self.assertIn("Icon (32 x 32)", icon)
+
     def test_window_is_centred_on_the_desktop(self):
         self.assertEqual(self.app.client_position(), centred(self.server.size, CLIENT_SIZE))
 
