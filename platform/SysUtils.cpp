@@ -19,3 +19,13 @@ AnsiString IntToHex(unsigned value, int digits) {
         text.insert(0, static_cast<size_t>(digits) - text.size(), '0');
     return text;
 }
+
+Exception CurrentException() {
+    try {
+        throw;
+    } catch (const Exception& e) {
+        return e;
+    } catch (...) {
+        return Exception("");
+    }
+}

@@ -295,7 +295,9 @@ struct Recorder : TListBoxObserver {
     void BeginReset() override { events.push_back("begin reset"); }
     void EndReset() override { events.push_back("end reset"); }
     void LineChanged(int i) override { events.push_back("changed " + std::to_string(i)); }
-    void CurrentChanged(int k) override { events.push_back("current " + std::to_string(k)); }
+    void CurrentChanged(int k, bool reveal) override {
+        events.push_back("current " + std::to_string(k) + (reveal ? " shown" : ""));
+    }
 };
 
 TEST(ListView, ABatchIsToldOnceWhenItEnds) {
@@ -321,9 +323,31 @@ TEST(ListView, SingleChangesAreToldOneByOne) {
     list.Insert(0, "b");
     list.Exchange(0, 1);
     list.Delete(2);
-    EXPECT_EQ(view.events,
-              (std::vector<std::string>{"changed 0", "insert 0", "current 2", "changed 0",
-                                        "changed 1", "remove 2", "current -1"}));
+    EXPECT_EQ(view.events, (std::vector<std::string>{"changed 0", "insert 0", "current 2 shown",
+                                                     "changed 0", "changed 1", "remove 2",
+                                                     "current -1"}));
+}
+
+// The view scrolls to the current line only when that line moved or the
+// program picked it, so a change far from it keeps the user's scrolling.
+TEST(ListView, OnlyAMovedOrPickedLineIsScrolledTo) {
+    TListBoxStrings list = Lines(5, 1);
+    Recorder view;
+    list.SetObserver(&view);
+    list.Insert(4, "below");
+    list.Delete(5);
+    list.Delete(0);
+    list.SetItemIndex(0);
+    list.BeginUpdate();
+    list.Put(3, "x");
+    list.EndUpdate();
+    list.BeginUpdate();
+    list.Insert(0, "above");
+    list.EndUpdate();
+    EXPECT_EQ(view.events, (std::vector<std::string>{
+                               "insert 4", "current 1", "remove 5", "current 1", "remove 0",
+                               "current 0 shown", "current 0 shown", "begin reset", "end reset",
+                               "current 0", "begin reset", "end reset", "current 1 shown"}));
 }
 
 } // namespace
