@@ -1,4 +1,5 @@
 #include <QAbstractItemView>
+#include <QClipboard>
 
 #include "tests/EditingFixture.h"
 
@@ -154,6 +155,53 @@ TEST_F(Keys, OnlyTheArrowsAreTakenFromTheList) {
         EXPECT_EQ(TokensOf(Lines()), Normal(c.after));
         EXPECT_EQ(Lines().ItemIndex(), c.currentAfter);
         EXPECT_EQ(Redraws(), c.redraws);
+    }
+}
+
+// Keys with no command only redraw: the list takes no action of its own on
+// them, neither on the lines, the current line, its highlight, the focus nor
+// the clipboard.
+TEST_F(Keys, OtherKeysOnlyRedraw) {
+    const struct {
+        const char* what;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        const char* text;
+    } cases[] = {
+        {"Ctrl+A", Qt::Key_A, Qt::ControlModifier, "\x01"},
+        {"Tab", Qt::Key_Tab, Qt::NoModifier, "\t"},
+        {"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier, ""},
+        {"Space", Qt::Key_Space, Qt::NoModifier, " "},
+        {"Ctrl+Space", Qt::Key_Space, Qt::ControlModifier, " "},
+        {"Return", Qt::Key_Return, Qt::NoModifier, "\r"},
+        {"Enter", Qt::Key_Enter, Qt::KeypadModifier, "\r"},
+        {"Escape", Qt::Key_Escape, Qt::NoModifier, "\x1b"},
+        {"F2", Qt::Key_F2, Qt::NoModifier, ""},
+        {"Ctrl+C", Qt::Key_C, Qt::ControlModifier, "\x03"},
+        {"Ctrl+X", Qt::Key_X, Qt::ControlModifier, "\x18"},
+        {"Ctrl+V", Qt::Key_V, Qt::ControlModifier, "\x16"},
+        {"Backspace", Qt::Key_Backspace, Qt::NoModifier, "\b"},
+    };
+    auto* view = static_cast<QAbstractItemView*>(form->ListBoxFrames->Widget());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Start("A B C D", 2);
+        form->ListBoxFrames->SetFocus();
+        QApplication::processEvents();
+        ASSERT_TRUE(form->ListBoxFrames->Focused());
+        QApplication::clipboard()->setText("exported earlier");
+        paints.count = 0;
+        SendKey(c.key, c.modifiers, QString::fromLatin1(c.text));
+        EXPECT_EQ(TokensOf(Lines()), "A B C D");
+        EXPECT_EQ(Lines().ItemIndex(), 2);
+        const QModelIndexList selected = view->selectionModel()->selectedRows();
+        ASSERT_EQ(selected.size(), 1);
+        EXPECT_EQ(selected.front().row(), 2);
+        EXPECT_EQ(view->selectionModel()->currentIndex().row(), 2);
+        EXPECT_TRUE(form->ListBoxFrames->Focused());
+        EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "exported earlier");
+        EXPECT_EQ(Redraws(), 1);
+        EXPECT_EQ(clicks, 0);
     }
 }
 
