@@ -47,6 +47,10 @@ TEST_F(Keys, RunTheirCommandsAndRedrawAsTheKeyTableSays) {
         {"Delete deletes", Qt::Key_Delete, none, "A B C", 1, "A C", 1, 1, 0},
         {"Shift+Delete deletes", Qt::Key_Delete, shift, "A B C", 1, "A C", 1, 1, 0},
         {"Delete of the only frame", Qt::Key_Delete, none, "A", 0, "A", 0, 0, 0},
+        // With no lines the commands find nothing to work on; the arrows
+        // still redraw once more.
+        {"Left with no lines", Qt::Key_Left, none, "", -1, "", -1, 1, 0},
+        {"Shift+Insert with no lines", Qt::Key_Insert, shift, "", -1, "", -1, 0, 0},
         // Keys the list handles itself: a redraw first, one more when it moves.
         {"Home", Qt::Key_Home, none, "A B C", 2, "A B C", 0, 2, 1},
         {"End", Qt::Key_End, none, "A B C", 0, "A B C", 2, 2, 1},
