@@ -323,9 +323,9 @@ TEST(ListView, SingleChangesAreToldOneByOne) {
     list.Insert(0, "b");
     list.Exchange(0, 1);
     list.Delete(2);
-    EXPECT_EQ(view.events, (std::vector<std::string>{"changed 0", "insert 0", "current 2 shown",
-                                                     "changed 0", "changed 1", "remove 2",
-                                                     "current -1"}));
+    EXPECT_EQ(view.events,
+              (std::vector<std::string>{"changed 0", "insert 0", "current 2 shown", "changed 0",
+                                        "changed 1", "remove 2", "current -1"}));
 }
 
 // The view scrolls to the current line only when that line moved or the
