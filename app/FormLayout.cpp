@@ -124,13 +124,10 @@ void MakeComponent(TFormMain& form, const TControlRow& row) {
             }
             if constexpr (std::is_same_v<T, TListBox>) {
                 c->SetItemHeight(16);
-                c->TabOrder = 1;
                 c->OnClick = Bind(form, row.OnClick);
                 c->OnKeyDown = Bind(form, row.OnKeyDown);
                 form.ActiveControl = c;
             }
-            if constexpr (std::is_same_v<T, TGroupBox>)
-                c->TabOrder = 0;
         },
         row.Field);
 }

@@ -1,4 +1,5 @@
-// The entry routine: no command line is read and the exit code is always 0.
+// The entry routine: no command line is read, and a run that got its window
+// ends with exit code 0 (one that cannot open a display fails in TApplication).
 #include "app/UnitMain.h"
 
 int main(int argc, char** argv) {
@@ -11,10 +12,8 @@ int main(int argc, char** argv) {
         Application->Title = "VORKAN";
         Application->CreateForm(FormMain);
         Application->Run();
-    } catch (const Exception& e) {
-        Application->ShowException(e);
     } catch (...) {
-        Application->ShowException(Exception(""));
+        Application->ShowException(CurrentException());
     }
     return 0;
 }

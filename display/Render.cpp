@@ -95,8 +95,13 @@ struct Sse2Kernels {
     static void DimRow(const uint8_t* s, uint8_t* d, int n, int k) { DimRowSse2(s, d, n, k); }
 };
 
-// Asked once: the processor does not change while the program runs.
-const bool kHasAvx2 = __builtin_cpu_supports("avx2");
+// Asked once: the processor does not change while the program runs. This runs
+// among the static initialisers, possibly before the runtime has looked at the
+// processor, so it asks it first.
+const bool kHasAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
 
 #endif // __x86_64__
 

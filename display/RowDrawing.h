@@ -9,8 +9,12 @@
 
 namespace {
 
-inline int Smaller(int a, int b) { return a < b ? a : b; }
-inline int Larger(int a, int b) { return a > b ? a : b; }
+inline int Smaller(int a, int b) {
+    return a < b ? a : b;
+}
+inline int Larger(int a, int b) {
+    return a > b ? a : b;
+}
 
 inline void LightSpan(const uint8_t* source, uint8_t* destination, int lo, int hi) {
     for (int i = lo; i < hi; i += 3) {
@@ -68,10 +72,8 @@ void DrawRows(const uint8_t* source, std::ptrdiff_t sourceStride, uint8_t* desti
             int lo, hi;
             K::ColourSpan(source, bytes, lo, hi);
             LightSpan(source, destination, lo - lo % 3, hi + (3 - hi % 3) % 3);
-        } else if (intensity >= 0) {
-            K::DimRow(source, destination, bytes, intensity);
         } else {
-            DimSpan(source, destination, 0, bytes, intensity);
+            K::DimRow(source, destination, bytes, intensity);
         }
     }
 }

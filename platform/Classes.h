@@ -32,6 +32,8 @@ public:
 protected:
     // Releases the owned components, newest first.
     void DestroyComponents();
+    // Told when an owned component goes; it is no longer usable then.
+    virtual void ComponentRemoved(TComponent* /*child*/) {}
 
 private:
     void Release(TComponent* child);
@@ -99,6 +101,10 @@ public:
     void Delete(int i) override;
     void Clear() override;
     AnsiString Text() const override;
+    // Exchanges lines i and j as two writes would: both must exist (else
+    // EStringListError and nothing changes), and the current index stays.
+    // The texts are swapped, not copied, so this never runs out of memory.
+    void Exchange(int i, int j);
 
 protected:
     // Appended lines go straight to the end of the store: they move no

@@ -21,12 +21,9 @@
 void CallHandler(const std::function<void()>& handler) {
     try {
         handler();
-    } catch (const Exception& e) {
-        if (Application)
-            Application->ShowException(e);
     } catch (...) {
         if (Application)
-            Application->ShowException(Exception(""));
+            Application->ShowException(CurrentException());
     }
 }
 
@@ -297,7 +294,7 @@ public:
         const QModelIndex at = index(i);
         emit dataChanged(at, at, {Qt::DisplayRole});
     }
-    void CurrentChanged(int k) override;
+    void CurrentChanged(int k, bool reveal) override;
 
     // Changes the program makes are never the user's.
     int busy = 0;
@@ -337,6 +334,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override {
+        e->accept();
         if (box_->OnKeyDown) {
             uint16_t key = VirtualKeyOf(e->key());
             const TShiftState shift = ShiftOf(e->modifiers(), Qt::NoButton);
@@ -346,12 +344,31 @@ protected:
                 completed = true;
             });
             // A handler that failed or took the key leaves nothing for the list.
-            if (!completed || key == 0) {
-                e->accept();
+            if (!completed || key == 0)
                 return;
-            }
         }
-        QTableView::keyPressEvent(e);
+        // A plain list moves its current line with the arrows, Home, End and
+        // the page keys, and searches for typed characters. Nothing else: no
+        // copy, no select-all, no editing, no activation.
+        switch (e->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            QTableView::keyPressEvent(e);
+            return;
+        default:
+            break;
+        }
+        const QString text = e->text();
+        const bool typed =
+            !text.isEmpty() && text.front() >= QChar(' ') && text.front() != QChar(0x7F);
+        if (typed && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+            keyboardSearch(text);
     }
 
     // Home and End go to the first and the last line.
@@ -389,7 +406,7 @@ protected:
         ++box_->model_->busy;
         QTableView::focusInEvent(e);
         --box_->model_->busy;
-        box_->model_->CurrentChanged(box_->Items()->ItemIndex());
+        box_->model_->CurrentChanged(box_->Items()->ItemIndex(), false);
     }
 
 private:
@@ -407,7 +424,7 @@ private:
     TListBox* box_;
 };
 
-void TListBox::Model::CurrentChanged(int k) {
+void TListBox::Model::CurrentChanged(int k, bool reveal) {
     View* view = box_->view_;
     ++busy;
     if (k < 0) {
@@ -415,7 +432,8 @@ void TListBox::Model::CurrentChanged(int k) {
     } else {
         const QModelIndex at = index(k);
         view->selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect);
-        view->scrollTo(at);
+        if (reveal)
+            view->scrollTo(at);
     }
     --busy;
 }
@@ -452,17 +470,11 @@ protected:
         form_->painting_ = true;
         try {
             form_->OnPaint(form_);
-        } catch (const Exception& e) {
-            // A modal box cannot open inside a paint: show it right after.
-            const Exception copy = e;
-            QTimer::singleShot(0, this, [copy] {
-                if (Application)
-                    Application->ShowException(copy);
-            });
         } catch (...) {
-            QTimer::singleShot(0, this, [] {
+            // A modal box cannot open inside a paint: show it right after.
+            QTimer::singleShot(0, this, [error = CurrentException()] {
                 if (Application)
-                    Application->ShowException(Exception(""));
+                    Application->ShowException(error);
             });
         }
         form_->painting_ = false;
@@ -515,26 +527,51 @@ void TForm::SetIcon(const TBitmap& icon) {
     Widget()->setWindowIcon(QIcon(QPixmap::fromImage(icon.Image())));
 }
 
-void TForm::SetDoubleBuffered(bool on) {
-    // The toolkit always paints through a back buffer; the flag is kept for callers.
-    doubleBuffered_ = on;
-}
-
 void TForm::SetColorButtonFace() {
     QPalette palette = Widget()->palette();
     palette.setColor(QPalette::Window, palette.color(QPalette::Button));
     Widget()->setPalette(palette);
 }
 
+namespace {
+
+// Places a window, frame included, in the middle of its screen. Before a
+// window manager has framed the window its frame is the client area.
+void CentreOnDesktop(QWidget* w) {
+    const QScreen* screen = w->screen();
+    if (!screen)
+        return;
+    const QRect area = screen->geometry();
+    const QSize frame = w->frameGeometry().size();
+    w->move(area.x() + (area.width() - frame.width()) / 2,
+            area.y() + (area.height() - frame.height()) / 2);
+}
+
+} // namespace
+
 void TForm::Show() {
     QWidget* w = Widget();
-    if (Position == TPosition::poDesktopCenter) {
-        if (QScreen* screen = w->screen()) {
-            const QRect area = screen->geometry();
-            w->move(area.center() - QPoint(w->width() / 2, w->height() / 2));
-        }
-    }
+    const bool centre = Position == TPosition::poDesktopCenter;
+    if (centre)
+        CentreOnDesktop(w);
     w->show();
+    if (centre) {
+        // A window manager frames the window a moment after it is shown; the
+        // window is centred again, once, when its frame is known. With no
+        // window manager it never gets one and stays where it is.
+        auto* poll = new QTimer(w);
+        poll->setInterval(10);
+        QObject::connect(poll, &QTimer::timeout, w, [w, poll, ticks = 0]() mutable {
+            const bool framed = w->frameGeometry().size() != w->size();
+            if (framed)
+                CentreOnDesktop(w);
+            if (framed || ++ticks >= 300) {
+                poll->stop();
+                poll->deleteLater();
+            }
+        });
+        poll->start();
+    }
     RestoreFocus();
 }
 

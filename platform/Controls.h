@@ -76,7 +76,6 @@ class TWinControl : public TControl {
 public:
     bool Focused() const;
     void SetFocus();
-    int TabOrder = -1;
 
 protected:
     using TControl::TControl;
@@ -171,8 +170,9 @@ public:
     void SetBorder(TBorderStyle style);
     TPosition Position = TPosition::poDesigned;
     void SetIcon(const TBitmap& icon);
-    void SetDoubleBuffered(bool on);
-    bool DoubleBuffered() const { return doubleBuffered_; }
+    // The toolkit always paints a window through a back buffer, so the
+    // switch is always on.
+    void SetDoubleBuffered(bool) {}
     void SetColorButtonFace();
 
     // The control that gets the keyboard focus when the window is activated
@@ -195,7 +195,6 @@ public:
 private:
     class Window;
     friend class Window;
-    bool doubleBuffered_ = false;
     bool painting_ = false;
 };
 

@@ -6,6 +6,9 @@
 #include <QFontDatabase>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStringList>
+#include <cstdio>
+#include <cstdlib>
 
 TApplication* Application = nullptr;
 
@@ -18,13 +21,56 @@ QString FromLocal(const AnsiString& text) {
     return QString::fromLocal8Bit(text.c_str());
 }
 
+// Positions and sizes are pixels as designed at 96 pixels per inch, whatever
+// the desktop asks for: every setting through which the toolkit would scale
+// the window or its fonts is neutralised before the toolkit starts.
+void NeutraliseScaling() {
+    for (const char* name :
+         {"QT_SCREEN_SCALE_FACTORS", "QT_USE_PHYSICAL_DPI", "QT_SCALE_FACTOR_ROUNDING_POLICY",
+          "QT_DPI_ADJUSTMENT_POLICY", "QT_WIDGETS_HIGHDPI_DOWNSCALE", "QT_AUTO_SCREEN_SCALE_FACTOR",
+          "QT_DEVICE_PIXEL_RATIO"})
+        qunsetenv(name);
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    qputenv("QT_SCALE_FACTOR", "1");
+    // Also outweighs the desktop's font resolution (Xft.dpi) for point sizes.
+    qputenv("QT_FONT_DPI", "96");
+}
+
+// While the toolkit connects to the display its messages are held back. When
+// it cannot connect it would abort with advice about reinstalling; the user
+// gets one line instead, and a failure to start is no success.
+struct StartupMessages {
+    static inline QStringList held;
+    static inline QtMessageHandler previous = nullptr;
+
+    static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (type != QtFatalMsg) {
+            held << qFormatLogMessage(type, context, text);
+            return;
+        }
+        std::fputs("vorkan: no display could be opened\n", stderr);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    static void Begin() { previous = qInstallMessageHandler(Handle); }
+    static void End() {
+        qInstallMessageHandler(previous);
+        for (const QString& line : std::exchange(held, {}))
+            std::fprintf(stderr, "%s\n", qPrintable(line));
+    }
+};
+
 } // namespace
 
 TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr) {
-    // Positions and sizes are pixels: no scaling on high-resolution screens.
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-    qputenv("QT_SCALE_FACTOR", "1");
+    NeutraliseScaling();
+    StartupMessages::Begin();
+    // Windows carry the class the desktop entry names, whatever the program
+    // file is called.
+    QCoreApplication::setApplicationName("vorkan");
+    QGuiApplication::setDesktopFileName("vorkan");
     qt_ = std::make_unique<QApplication>(argc, argv);
+    StartupMessages::End();
     Application = this;
 }
 
@@ -32,6 +78,12 @@ TApplication::~TApplication() {
     DestroyComponents();
     if (Application == this)
         Application = nullptr;
+}
+
+// A main form that is gone is never used again.
+void TApplication::ComponentRemoved(TComponent* child) {
+    if (child == mainForm_)
+        mainForm_ = nullptr;
 }
 
 void TApplication::Run() {

@@ -34,13 +34,10 @@ void TCanvas::FillRect(const TRect& rect) {
     const int top = std::max(rect.Top, 0), bottom = std::min(rect.Bottom, bitmap_.Height());
     const unsigned char blue = (BrushColor >> 16) & 0xFF, green = (BrushColor >> 8) & 0xFF,
                         red = BrushColor & 0xFF;
+    if (bitmap_.PixelFormat() != TPixelFormat::pf24bit)
+        return; // colours are filled into 24-bit pictures only
     for (int y = top; y < bottom; ++y) {
         unsigned char* row = bitmap_.ScanLine(y);
-        if (bitmap_.PixelFormat() == TPixelFormat::pf8bit) {
-            if (right > left)
-                std::memset(row + left, red, size_t(right - left));
-            continue;
-        }
         for (int x = left; x < right; ++x) {
             row[3 * x] = blue;
             row[3 * x + 1] = green;

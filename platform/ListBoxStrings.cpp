@@ -5,7 +5,7 @@ void TListBoxStrings::SetItemIndex(int k) {
         return;
     itemIndex_ = k;
     if (Notify())
-        observer_->CurrentChanged(k);
+        observer_->CurrentChanged(k, true);
 }
 
 void TListBoxStrings::BeforeInsert(int i) {
@@ -14,12 +14,15 @@ void TListBoxStrings::BeforeInsert(int i) {
 }
 
 // The current line stays current when a line is inserted at or above it.
+// The view scrolls only when the current line moved: a change elsewhere
+// leaves the user's scrolling alone.
 void TListBoxStrings::AfterInsert(int i) {
-    if (itemIndex_ >= 0 && i <= itemIndex_)
+    const bool moved = itemIndex_ >= 0 && i <= itemIndex_;
+    if (moved)
         ++itemIndex_;
     if (Notify()) {
         observer_->EndInsert();
-        observer_->CurrentChanged(itemIndex_);
+        observer_->CurrentChanged(itemIndex_, moved);
     }
 }
 
@@ -31,13 +34,14 @@ void TListBoxStrings::BeforeDelete(int i) {
 // Deleting the current line leaves none current; deleting a line above it
 // keeps the same line current.
 void TListBoxStrings::AfterDelete(int i) {
+    const bool moved = i < itemIndex_;
     if (i == itemIndex_)
         itemIndex_ = -1;
-    else if (i < itemIndex_)
+    else if (moved)
         --itemIndex_;
     if (Notify()) {
         observer_->EndRemove();
-        observer_->CurrentChanged(itemIndex_);
+        observer_->CurrentChanged(itemIndex_, moved);
     }
 }
 
@@ -50,7 +54,7 @@ void TListBoxStrings::AfterClear() {
     itemIndex_ = -1;
     if (Notify()) {
         observer_->EndReset();
-        observer_->CurrentChanged(-1);
+        observer_->CurrentChanged(-1, false);
     }
 }
 
@@ -65,9 +69,10 @@ void TListBoxStrings::SetUpdateState(bool updating) {
     if (!observer_)
         return;
     if (updating) {
+        indexAtBatchStart_ = itemIndex_;
         observer_->BeginReset();
     } else {
         observer_->EndReset();
-        observer_->CurrentChanged(itemIndex_);
+        observer_->CurrentChanged(itemIndex_, itemIndex_ != indexAtBatchStart_);
     }
 }

@@ -15,7 +15,8 @@ public:
     virtual void BeginReset() = 0;
     virtual void EndReset() = 0;
     virtual void LineChanged(int i) = 0;
-    virtual void CurrentChanged(int index) = 0;
+    // The current index is now `index`; `reveal` scrolls its line into view.
+    virtual void CurrentChanged(int index, bool reveal) = 0;
 };
 
 class TListBoxStrings : public TStringList {
@@ -41,5 +42,6 @@ protected:
 private:
     bool Notify() const { return observer_ && !Updating(); }
     int itemIndex_ = -1;
+    int indexAtBatchStart_ = -1;
     TListBoxObserver* observer_ = nullptr;
 };

@@ -77,3 +77,13 @@ AnsiString AbsoluteFilePath(const AnsiString& cwd, const AnsiString& name) {
     }
     return path.empty() ? "/" : path;
 }
+
+Exception CurrentException() {
+    try {
+        throw;
+    } catch (const Exception& e) {
+        return e;
+    } catch (...) {
+        return Exception("");
+    }
+}

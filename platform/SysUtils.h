@@ -53,6 +53,11 @@ public:
     using Exception::Exception;
 };
 
+// The exception being handled, as the exception display shows it: a program
+// exception as it stands, anything else as an Exception with an empty message.
+// Only for use inside a catch block.
+Exception CurrentException();
+
 // Messages of the layer's own errors; %d and %s are filled by the thrower.
 inline constexpr const char* SListIndexError = "List index out of bounds (%d)";
 inline constexpr const char* SInsertLineError = "Unable to insert a line";

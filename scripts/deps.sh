@@ -4,7 +4,7 @@ VORKAN_PACKAGES=(
   cmake ninja-build g++ pkg-config python3
   qt6-base-dev libxcb1-dev libgtest-dev libbenchmark-dev
   fonts-wine
-  xvfb xdotool xclip x11-utils imagemagick
+  xvfb xdotool xclip x11-utils imagemagick openbox desktop-file-utils pasmo
 )
 
 ensure_packages() {
@@ -23,7 +23,12 @@ ensure_packages() {
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
+# configure_and_build [TARGET...]: builds the given targets, or everything.
 configure_and_build() {
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-  cmake --build build --parallel 2
+  if [ $# -gt 0 ]; then
+    cmake --build build --parallel 2 --target "$@"
+  else
+    cmake --build build --parallel 2
+  fi
 }

@@ -61,8 +61,13 @@ void TypeName(QFileDialog* dialog, const std::string& name) {
 
 class Files : public FormTest {
 protected:
+    // The window is the application's main form, as in the program, so the
+    // dialogs and boxes belong to it and hand the focus back to it.
     void SetUp() override {
-        FormTest::SetUp();
+        Application->OnException = [this](const Exception& e) { errors.push_back(e.Message()); };
+        Application->CreateForm(form);
+        FormMain = form;
+        ASSERT_EQ(Application->MainForm(), form);
         ASSERT_TRUE(dir.isValid());
         form->Show();
         QApplication::processEvents();
@@ -72,7 +77,12 @@ protected:
             EXPECT_FALSE(t->isActive()) << "a dialog or box the test waited for never came";
             delete t;
         }
+        form->Close();
         FormTest::TearDown();
+    }
+    bool ListHasFocus() {
+        QApplication::processEvents();
+        return form->ListBoxFrames->Focused();
     }
 
     AnsiString Path(const AnsiString& name) const {
@@ -268,6 +278,7 @@ TEST_F(Files, CancelChangesNothing) {
         Dialog(nullptr);
         button->Click();
         EXPECT_EQ(Now(), before) << button->Caption();
+        EXPECT_TRUE(ListHasFocus()) << button->Caption();
     }
     EXPECT_TRUE(errors.empty());
     EXPECT_TRUE(Entries().isEmpty());
@@ -319,6 +330,7 @@ TEST_F(Files, LoadReplacesTheSequenceAndShowsItsFirstLine) {
     EXPECT_EQ(All(Lines()), (std::vector<AnsiString>{kTopBar, "second"}));
     EXPECT_EQ(Lines().ItemIndex(), 0);
     EXPECT_EQ(FrameBytes[0], 0xFF);
+    EXPECT_TRUE(ListHasFocus());
     EXPECT_TRUE(errors.empty());
 }
 
@@ -329,6 +341,7 @@ TEST_F(Files, MergeAppendsInFileOrderAndKeepsTheCurrentLine) {
     EXPECT_EQ(All(Lines()), (std::vector<AnsiString>{"a", kTopBar, "c", "x", "y"}));
     EXPECT_EQ(Lines().ItemIndex(), 1);
     EXPECT_EQ(FrameBytes[0], 0xFF);
+    EXPECT_TRUE(ListHasFocus());
 }
 
 TEST_F(Files, AFileWithNoLinesStartsANewSequenceOrAddsNothing) {
@@ -386,6 +399,7 @@ TEST_F(Files, SaveWritesTheTextFormAndChangesNothing) {
     after.saveName = before.saveName;
     EXPECT_EQ(after, before);
     EXPECT_EQ(told, 0);
+    EXPECT_TRUE(ListHasFocus());
 }
 
 TEST_F(Files, LoadAndMergeTellTheListOnceEach) {
@@ -506,6 +520,17 @@ TEST_F(Files, AFailingWriteKeepsTheOldFile) {
     EXPECT_EQ(Read("seq.txt"), old);
     EXPECT_EQ(Entries(), QStringList{"seq.txt"}) << "the new file was left behind";
     EXPECT_EQ(form->OpenDialogSeq->FileName, Path("seq.txt"));
+}
+
+TEST_F(Files, TheErrorBoxShowsTheMessageAndGivesTheFocusBack) {
+    Application->OnException = nullptr;
+    QString shown;
+    Dialog(Path("missing.txt").c_str());
+    Answer(QMessageBox::Ok, &shown);
+    form->SpeedButtonLoad->Click();
+    EXPECT_EQ(shown.toStdString(),
+              "Cannot open file \"" + Path("missing.txt") + "\". " + Reason(ENOENT) + ".");
+    EXPECT_TRUE(ListHasFocus());
 }
 
 // ---- the clipboard

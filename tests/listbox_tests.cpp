@@ -1,6 +1,8 @@
 #include "tests/FormFixture.h"
 
 #include <QAbstractItemView>
+#include <QClipboard>
+#include <QScrollBar>
 #include <QKeyEvent>
 #include <stdexcept>
 
@@ -213,6 +215,58 @@ TEST_F(ListBoxTest, AKeySetToZeroIsNotHandledByTheList) {
     Key(Qt::Key_Home);
     EXPECT_EQ(box->ItemIndex(), 2);
     EXPECT_EQ(errors, std::vector<AnsiString>{"key failed"});
+}
+
+// The list offers no action of its own beyond moving and searching: the
+// copy keys in particular must not replace what the user exported.
+TEST_F(ListBoxTest, NoKeyOfTheListTouchesTheClipboardOrTheLines) {
+    Fill(3);
+    box->SetItemIndex(1);
+    QApplication::clipboard()->setText("exported earlier");
+    const struct {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        const char* text;
+    } keysPressed[] = {
+        {Qt::Key_C, Qt::ControlModifier, "\x03"},
+        {Qt::Key_Insert, Qt::ControlModifier, ""},
+        {Qt::Key_A, Qt::ControlModifier, "\x01"},
+        {Qt::Key_X, Qt::ControlModifier, "\x18"},
+        {Qt::Key_Return, Qt::NoModifier, "\r"},
+        {Qt::Key_F2, Qt::NoModifier, ""},
+        {Qt::Key_Escape, Qt::NoModifier, "\x1b"},
+    };
+    for (const auto& k : keysPressed) {
+        Key(k.key, k.modifiers, QString::fromLatin1(k.text));
+        EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "exported earlier") << "key " << k.key;
+        EXPECT_EQ(box->ItemIndex(), 1) << "key " << k.key;
+        EXPECT_EQ(ShownRow(), 1) << "key " << k.key;
+    }
+    EXPECT_EQ(Lines().Text(), "line 0\r\nline 1\r\nline 2\r\n");
+    EXPECT_EQ(clicks, 0);
+}
+
+// A change far from the current line keeps the user's scrolling; a change
+// that moves the current line, or a line the program picks, is scrolled to.
+TEST_F(ListBoxTest, OnlyAMovedCurrentLineIsScrolledTo) {
+    Fill(1000);
+    box->SetItemIndex(0);
+    QScrollBar* bar = static_cast<QAbstractScrollArea*>(view)->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    const int scrolled = bar->value();
+    ASSERT_GT(scrolled, 0);
+
+    Lines().Insert(500, "far below");
+    Lines().Delete(600);
+    Lines().Put(0, "written");
+    EXPECT_EQ(bar->value(), scrolled);
+
+    Lines().Insert(0, "above"); // the current line moves to row 1
+    EXPECT_LT(bar->value(), 10);
+
+    bar->setValue(bar->maximum());
+    box->SetItemIndex(2);
+    EXPECT_LT(bar->value(), 10);
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 
     python3 tools/gen_artwork.py [OUTPUT_DIR] [--preview]
 
-OUTPUT_DIR defaults to the assets/ folder beside tools/. Three files are
+OUTPUT_DIR defaults to the assets/ folder beside tools/. Four files are
 written there:
 
   segments.bmp  the segment sheet: nine 45 x 70 cells side by side, 24 bits.
@@ -13,6 +13,7 @@ written there:
   segmap.bmp    the segment map: one 45 x 70 cell, 8 bits, where a pixel holds
                 k + 1 if a mouse press there reaches segment k, else 0.
   icon.bmp      the 32 x 32 window icon, a red desk telephone.
+  vorkan.png    the same icon as PNG, installed for the desktop's menus.
 
 With --preview, enlarged PNG pictures of the three are also written to
 OUTPUT_DIR/preview/ for a look by eye.
@@ -501,7 +502,8 @@ def main(argv):
 
     pictures = (("segments.bmp", bmp24(sheet)),
                 ("segmap.bmp", bmp8(value)),
-                ("icon.bmp", bmp24(icon)))
+                ("icon.bmp", bmp24(icon)),
+                ("vorkan.png", png([[px[::-1] for px in row] for row in icon])))
     if "--check" in argv:
         stale = []
         for name, data in pictures:

@@ -20,6 +20,7 @@ import struct
 import subprocess
 import tempfile
 import time
+import zlib
 
 REQUIRED_TOOLS = {
     "Xvfb": "xvfb",
@@ -65,6 +66,14 @@ def program_path():
     return path
 
 
+def artifact_path(name):
+    """Where a test keeps what it wants a person to look at (a screenshot of a
+    failure, say): $VORKAN_E2E_ARTIFACTS, or e2e-artifacts beside the program."""
+    folder = os.environ.get("VORKAN_E2E_ARTIFACTS") or os.path.join(
+        os.path.dirname(program_path()), "e2e-artifacts")
+    return os.path.join(folder, name)
+
+
 def wait_for(predicate, timeout, interval=0.05, what="condition"):
     """Polls predicate() until it returns a true value, which is returned."""
     deadline = time.monotonic() + timeout
@@ -92,9 +101,11 @@ def stop_process(proc, grace=3.0):
 class XServer:
     """A private Xvfb server: 24-bit screen, no TCP, no window manager."""
 
-    def __init__(self, width=1280, height=1024):
+    def __init__(self, width=1280, height=1024, dpi=None):
         self.size = (width, height)
+        self.dpi = dpi
         self.proc = None
+        self.window_manager = None
         self.number = None
         self.tmp = None
 
@@ -112,7 +123,8 @@ class XServer:
                 self.proc = subprocess.Popen(
                     ["Xvfb", "-displayfd", str(write_end),
                      "-screen", "0", f"{self.size[0]}x{self.size[1]}x24",
-                     "-noreset", "-nolisten", "tcp"],
+                     "-noreset", "-nolisten", "tcp",
+                     *(["-dpi", str(self.dpi)] if self.dpi else [])],
                     stdin=subprocess.DEVNULL, stdout=log, stderr=log,
                     pass_fds=(write_end,), cwd=self.tmp)
             os.close(write_end)
@@ -166,7 +178,24 @@ class XServer:
                                f"{result.stderr.decode(errors='replace').strip()}")
         return result.stdout
 
+    def start_window_manager(self, timeout=10.0):
+        """Starts openbox on this server and waits until it manages windows."""
+        if shutil.which("openbox") is None:
+            raise HarnessError("the window manager test needs openbox (Debian package openbox)")
+        home = os.path.join(self.tmp, "wm-home")
+        os.makedirs(home, exist_ok=True)
+        env = self.env()
+        env.update(HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"))
+        self.window_manager = subprocess.Popen(
+            ["openbox", "--sm-disable"], env=env, cwd=home, stdin=subprocess.DEVNULL,
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for(lambda: b"window id" in self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK",
+                                                  check=False),
+                 timeout, what="openbox to manage the screen")
+
     def stop(self):
+        stop_process(self.window_manager)
+        self.window_manager = None
         stop_process(self.proc)
         self.proc = None
         if self.tmp:
@@ -277,6 +306,22 @@ class Screenshot:
         i = 3 * (y * self.width + x)
         return tuple(self.rgb[i:i + 3])
 
+    def save_png(self, path):
+        """Writes the screenshot as a PNG file (8-bit RGB)."""
+        raw = b"".join(b"\0" + self.rgb[3 * self.width * y:3 * self.width * (y + 1)]
+                       for y in range(self.height))
+
+        def chunk(kind, body):
+            return (struct.pack(">I", len(body)) + kind + body
+                    + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF))
+        os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(b"\x89PNG\r\n\x1a\n"
+                    + chunk(b"IHDR", struct.pack(">IIBBBBB", self.width, self.height, 8, 2,
+                                                 0, 0, 0))
+                    + chunk(b"IDAT", zlib.compress(raw, 6)) + chunk(b"IEND", b""))
+        return path
+
     def region(self, x, y, width, height):
         """The RGB bytes of a rectangle, rows concatenated."""
         if x < 0 or y < 0 or x + width > self.width or y + height > self.height:
@@ -290,9 +335,10 @@ class Screenshot:
 class App:
     """The VORKAN program running on an XServer."""
 
-    def __init__(self, server, binary=None):
+    def __init__(self, server, binary=None, env=None):
         self.server = server
         self.binary = binary or program_path()
+        self.extra_env = env or {}
         self.proc = None
         self.window = None
         self.tmp = None
@@ -311,6 +357,7 @@ class App:
                    XDG_CACHE_HOME=os.path.join(self.home, ".cache"),
                    XDG_DATA_HOME=os.path.join(self.home, ".local", "share"),
                    QT_QPA_PLATFORM="xcb")
+        env.update(self.extra_env)
         self.log_path = os.path.join(self.tmp, "program.log")
         with open(self.log_path, "wb") as log:
             self.proc = subprocess.Popen([self.binary], cwd=self.workdir, env=env,
@@ -356,6 +403,22 @@ class App:
     def client_size(self):
         info = self.window_info()
         return int(info["Width"]), int(info["Height"])
+
+    def client_position(self):
+        """The client area's top-left corner on the screen."""
+        info = self.window_info()
+        return int(info["Absolute upper-left X"]), int(info["Absolute upper-left Y"])
+
+    def frame_geometry(self):
+        """(x, y, width, height) of the window with the window manager's frame,
+        from _NET_FRAME_EXTENTS; the client area alone with no frame."""
+        x, y = self.client_position()
+        width, height = self.client_size()
+        out = self.server.run("xprop", "-id", str(self.window), "_NET_FRAME_EXTENTS",
+                              check=False).decode(errors="replace")
+        found = re.search(r"=\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+)", out)
+        left, right, top, bottom = map(int, found.groups()) if found else (0, 0, 0, 0)
+        return x - left, y - top, width + left + right, height + top + bottom
 
     # -- looking --
 

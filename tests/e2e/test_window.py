@@ -1,9 +1,11 @@
 """The main window of the built program, seen and used through a real X server."""
 
+import os
+import subprocess
 import unittest
 
 import artwork
-from harness import App, XServer
+from harness import App, HarnessError, XServer, artifact_path, program_path, wait_for
 
 # Where the display picture sits in the window's client area.
 DISPLAY_LEFT, DISPLAY_TOP = 14, 25
@@ -22,10 +24,12 @@ def frame_with(**digits):
 class WindowTestCase(unittest.TestCase):
     """One Xvfb server for the class, a fresh program for every test."""
 
+    server_options = {}
+
     @classmethod
     def setUpClass(cls):
         cls.sheet = artwork.Sheet()
-        cls.server = XServer()
+        cls.server = XServer(**cls.server_options)
         cls.addClassCleanup(cls.server.stop)
         cls.server.start()
         cls._pictures = {}
@@ -60,8 +64,10 @@ class WindowTestCase(unittest.TestCase):
             i = 3 * (y * artwork.DISPLAY_WIDTH + x)
             samples.append(f"({x},{y}) got {tuple(actual[i:i + 3])} "
                            f"want {tuple(expected[i:i + 3])}")
+        kept = shot.save_png(artifact_path(f"{self.id()}.png"))
         self.fail(f"display differs from frame {' '.join(f'{b:02X}' for b in frame)} at "
-                  f"{len(wrong)} pixels (digit columns {digits}); first: {'; '.join(samples)}")
+                  f"{len(wrong)} pixels (digit columns {digits}); first: {'; '.join(samples)}; "
+                  f"screenshot kept in {kept}")
 
 
 def client_point(digit, point):
@@ -71,12 +77,26 @@ def client_point(digit, point):
             DISPLAY_TOP + artwork.ORIGIN_Y + r)
 
 
+def centred(screen, size):
+    return tuple((s - w) // 2 for s, w in zip(screen, size))
+
+
 class StartUpTest(WindowTestCase):
     def test_window_has_its_caption_and_client_size(self):
         self.assertEqual(self.app.window_name(), "VORKAN v1.0")
         self.assertEqual(self.app.client_size(), CLIENT_SIZE)
         shot = self.app.screenshot()
         self.assertEqual((shot.width, shot.height), CLIENT_SIZE)
+
+    def test_window_carries_the_icon_and_the_class_of_its_menu_entry(self):
+        wm_class = self.server.run("xprop", "-id", str(self.app.window), "WM_CLASS").decode()
+        # The class is what the menu entry's StartupWMClass names.
+        self.assertRegex(wm_class.strip(), r'^WM_CLASS\(STRING\) = "[^"]*", "vorkan"$')
+        icon = self.server.run("xprop", "-id", str(self.app.window), "_NET_WM_ICON").decode()
+        self.assertIn("Icon (32 x 32)", icon)
+
+    def test_window_is_centred_on_the_desktop(self):
+        self.assertEqual(self.app.client_position(), centred(self.server.size, CLIENT_SIZE))
 
     def test_window_takes_the_keyboard_focus_with_no_window_manager(self):
         focused = int(self.server.run("xdotool", "getwindowfocus").split()[0])
@@ -138,17 +158,80 @@ class MouseEditingTest(WindowTestCase):
 
 
 class HighResolutionDesktopTest(WindowTestCase):
-    """On a 144-dpi desktop the window keeps its size in pixels and the display
-    is not stretched."""
+    """Whatever scale the desktop asks for, through the screen's resolution, its
+    font resolution (Xft.dpi) or any of the toolkit's scaling settings, the
+    window keeps its size in pixels, stays centred and the display is not
+    stretched."""
+
+    server_options = {"dpi": 192}
+    SETTINGS = [
+        {},
+        {"QT_SCREEN_SCALE_FACTORS": "2"},
+        {"QT_SCREEN_SCALE_FACTORS": "1.5;2"},
+        {"QT_SCALE_FACTOR": "2"},
+        {"QT_ENABLE_HIGHDPI_SCALING": "1"},
+        {"QT_ENABLE_HIGHDPI_SCALING": "1", "QT_SCALE_FACTOR_ROUNDING_POLICY": "Ceil"},
+        {"QT_ENABLE_HIGHDPI_SCALING": "1", "QT_DPI_ADJUSTMENT_POLICY": "UpOnly",
+         "QT_WIDGETS_HIGHDPI_DOWNSCALE": "1"},
+        {"QT_FONT_DPI": "192"},
+        {"QT_USE_PHYSICAL_DPI": "1", "QT_ENABLE_HIGHDPI_SCALING": "1"},
+        {"QT_AUTO_SCREEN_SCALE_FACTOR": "1", "QT_DEVICE_PIXEL_RATIO": "2"},
+    ]
 
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
         cls.server.set_font_dpi(144)
 
+    def setUp(self):
+        pass  # each setting starts its own program
+
     def test_window_and_display_keep_their_pixels(self):
+        for settings in self.SETTINGS:
+            with self.subTest(**settings):
+                self.app = App(self.server, env=settings)
+                try:
+                    self.app.start()
+                    self.assertEqual(self.app.client_size(), CLIENT_SIZE)
+                    self.assertEqual(self.app.client_position(),
+                                     centred(self.server.size, CLIENT_SIZE))
+                    self.assertDisplayShows(self.wait_for_display(BLANK), BLANK)
+                finally:
+                    self.app.stop()
+
+
+class WindowManagerTest(WindowTestCase):
+    """Under a window manager the whole window, frame included, is centred."""
+
+    def setUp(self):
+        if self.server.window_manager is None:
+            self.server.start_window_manager()
+        super().setUp()
+
+    def test_window_with_its_frame_is_centred(self):
+        def placed():
+            x, y, width, height = self.app.frame_geometry()
+            return (width, height) != CLIENT_SIZE and (x, y) == centred(self.server.size,
+                                                                         (width, height))
+        try:
+            wait_for(placed, 5.0, what="the framed window to be centred")
+        except HarnessError:
+            self.fail(f"frame at {self.app.frame_geometry()} on a {self.server.size} screen")
         self.assertEqual(self.app.client_size(), CLIENT_SIZE)
         self.assertDisplayShows(self.wait_for_display(BLANK), BLANK)
+
+
+class NoDisplayTest(unittest.TestCase):
+    def test_without_a_display_it_says_so_in_one_line_and_fails(self):
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+        env["DISPLAY"] = ":4095"  # no server listens there
+        result = subprocess.run([program_path()], env=env, stdin=subprocess.DEVNULL,
+                                capture_output=True, timeout=30)
+        self.assertNotEqual(result.returncode, 0)
+        self.assertNotEqual(result.returncode, -6, "aborted")
+        self.assertEqual(result.stderr.decode(errors="replace"),
+                         "vorkan: no display could be opened\n")
 
 
 class ClosingTest(WindowTestCase):
