@@ -73,10 +73,13 @@ public:
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
 #ifdef VORKAN_X11_CLIPBOARD
         if (type == "xcb_generic_event_t") {
+            // The toolkit answers a request as soon as this returns, before
+            // the next event: any other event ends it.
             const auto* event = static_cast<const xcb_generic_event_t*>(message);
-            if ((event->response_type & 0x7F) == XCB_SELECTION_REQUEST)
-                requests_->target =
-                    reinterpret_cast<const xcb_selection_request_event_t*>(event)->target;
+            requests_->target =
+                (event->response_type & 0x7F) == XCB_SELECTION_REQUEST
+                    ? reinterpret_cast<const xcb_selection_request_event_t*>(event)->target
+                    : 0;
         }
 #else
         (void)type;
