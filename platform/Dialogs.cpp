@@ -18,10 +18,6 @@ QStringList NameFilters(const AnsiString& filter) {
     return filters;
 }
 
-} // namespace
-
-namespace {
-
 // Shows the dialog; the chosen file's full path, or nothing on cancel.
 std::optional<AnsiString> Run(const TOpenDialog& d, bool saving) {
     QWidget* parent =
