@@ -2,6 +2,7 @@
 // window's list, against reading the same file with a plain getline loop.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -13,7 +14,10 @@
 namespace {
 
 const std::string& SourceFile() {
-    static const std::string path = MakeSequenceFile("vorkan_bench_source.txt");
+    static const std::string path = [] {
+        std::atexit([] { std::filesystem::remove(SourceFile()); });
+        return MakeSequenceFile("vorkan_bench_source.txt");
+    }();
     return path;
 }
 
