@@ -2,7 +2,6 @@
 // window's list, against reading the same file with a plain getline loop.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -13,12 +12,13 @@
 
 namespace {
 
+// Made on first use, removed at the end of the run.
 const std::string& SourceFile() {
-    static const std::string path = [] {
-        std::atexit([] { std::filesystem::remove(SourceFile()); });
-        return MakeSequenceFile("vorkan_bench_source.txt");
-    }();
-    return path;
+    static const struct Holder {
+        std::string path = MakeSequenceFile("vorkan_bench_source.txt");
+        ~Holder() { std::filesystem::remove(path); }
+    } file;
+    return file.path;
 }
 
 // The yardstick: the plainest reading of the file into lines.
