@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <new>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,11 +55,46 @@ AnsiString FullPath(const AnsiString& name) {
     throw EFCreateError(FormatFileMessage(SFCreateError, FullPath(name), SysErrorMessage(code)));
 }
 
-// A whole file in one block, read before any line is touched.
+// Memory for a whole file. A large block is mapped with its pages made at
+// once: reading into pages that appear one fault at a time costs more than
+// the reading itself.
+class Block {
+public:
+    explicit Block(size_t size) : size_(size) {
+        if (size_ >= kMapFrom) {
+            void* p = ::mmap(nullptr, size_, PROT_READ | PROT_WRITE,
+                             MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+            if (p == MAP_FAILED)
+                throw std::bad_alloc();
+            data_ = static_cast<char*>(p);
+        } else {
+            data_ = static_cast<char*>(std::malloc(size_ ? size_ : 1));
+            if (!data_)
+                throw std::bad_alloc();
+        }
+    }
+    ~Block() {
+        if (size_ >= kMapFrom)
+            ::munmap(data_, size_);
+        else
+            std::free(data_);
+    }
+    Block(const Block&) = delete;
+    Block& operator=(const Block&) = delete;
+    char* Data() const { return data_; }
+    size_t Size() const { return size_; }
+
+private:
+    static constexpr size_t kMapFrom = size_t(1) << 20;
+    char* data_;
+    size_t size_;
+};
+
+// A whole file, read before any line is touched.
 struct FileBytes {
-    std::unique_ptr<char[]> data;
+    std::unique_ptr<Block> block;
     size_t size = 0;
-    std::string_view View() const { return {data.get(), size}; }
+    std::string_view View() const { return {block->Data(), size}; }
 };
 
 FileBytes ReadWholeFile(const AnsiString& name) {
@@ -72,19 +108,18 @@ FileBytes ReadWholeFile(const AnsiString& name) {
         ThrowOpenError(name, EISDIR);
     // One byte more than the size, so that the end shows in the same pass;
     // a file that grows meanwhile, or has no size, is read on to its end.
-    size_t capacity = S_ISREG(info.st_mode) ? size_t(info.st_size) + 1 : size_t(1) << 16;
     FileBytes bytes;
     try {
-        bytes.data.reset(new char[capacity]);
+        bytes.block = std::make_unique<Block>(S_ISREG(info.st_mode) ? size_t(info.st_size) + 1
+                                                                    : size_t(1) << 16);
         for (;;) {
-            if (bytes.size == capacity) {
-                std::unique_ptr<char[]> bigger(new char[capacity * 2]);
-                std::copy(bytes.data.get(), bytes.data.get() + bytes.size, bigger.get());
-                bytes.data = std::move(bigger);
-                capacity *= 2;
+            if (bytes.size == bytes.block->Size()) {
+                auto bigger = std::make_unique<Block>(bytes.size * 2);
+                std::copy(bytes.block->Data(), bytes.block->Data() + bytes.size, bigger->Data());
+                bytes.block = std::move(bigger);
             }
-            const ssize_t n =
-                ::read(file.Get(), bytes.data.get() + bytes.size, capacity - bytes.size);
+            const ssize_t n = ::read(file.Get(), bytes.block->Data() + bytes.size,
+                                     bytes.block->Size() - bytes.size);
             if (n == 0)
                 break;
             if (n < 0) {
