@@ -500,17 +500,32 @@ class App:
         self.keys_to(dialog, "ctrl+a")
         self.server.run("xdotool", "type", path)
         # The name field completes typed names from the folder's listing, which
-        # the dialog reads in the background; Return goes in once that is done.
+        # the dialog reads in the background; a Return that meets the list of
+        # completions only closes that list, so Return goes in again until the
+        # dialog takes the name.
         time.sleep(0.5)
-        self.keys_to(dialog, "Return")
-        if answer_overwrite:
-            question = self.wait_for_window(
-                pattern, exclude=(dialog,),
-                accept=lambda w: int(self.window_info(w).get("Height", "0")) < 300)
-            self.keys_to(question, answer_overwrite)
-            self.wait_window_gone(question)
-            if answer_overwrite == "n":
-                return  # the dialog stays open for another name
+        is_question = lambda w: int(self.window_info(w).get("Height", "0")) < 300  # noqa: E731
+        question = None
+        for _ in range(4):
+            self.keys_to(dialog, "Return")
+            deadline = time.monotonic() + 3.0
+            while time.monotonic() < deadline:
+                if self.window_info(dialog).get("Map State") != "IsViewable":
+                    return
+                found = [w for w in self.mapped_windows(pattern) if w != dialog and is_question(w)]
+                if found:
+                    question = found[0]
+                    break
+                time.sleep(0.05)
+            if question:
+                break
+        if not answer_overwrite or not question:
+            raise HarnessError(f"the dialog {caption} did not take {path}"
+                               + ("" if answer_overwrite else " (or asked a question)"))
+        self.keys_to(question, answer_overwrite)
+        self.wait_window_gone(question)
+        if answer_overwrite == "n":
+            return  # the dialog stays open for another name
         self.wait_window_gone(dialog)
 
     def dismiss_error_box(self, timeout=10.0):
