@@ -81,24 +81,29 @@ configure_and_build_fuzz() {
   cmake --build build-fuzz --parallel 2 --target $(fuzz_targets)
 }
 
-# run_fuzzers [SECONDS]: each program for a bounded time (60 s by default);
-# a crash, a sanitizer report or a broken property fails. New inputs go to
-# build-fuzz/corpus/, a failing input to build-fuzz/artifacts/.
+# run_fuzzers [SECONDS]: all programs at once, each for a bounded time (60 s by
+# default); a crash, a sanitizer report or a broken property fails. New inputs
+# go to build-fuzz/corpus/, a failing input to build-fuzz/artifacts/.
 run_fuzzers() {
-  local seconds="${1:-60}" name log
+  local seconds="${1:-60}" name failed=0
+  local -A pids=()
   mkdir -p build-fuzz/artifacts
   for name in $(fuzz_targets); do
-    log="build-fuzz/$name.log"
     mkdir -p "build-fuzz/corpus/$name"
-    if LSAN_OPTIONS="suppressions=$VORKAN_LSAN_SUPPRESSIONS" UBSAN_OPTIONS=print_stacktrace=1 \
+    LSAN_OPTIONS="suppressions=$VORKAN_LSAN_SUPPRESSIONS" UBSAN_OPTIONS=print_stacktrace=1 \
       "build-fuzz/tests/fuzz/$name" -max_total_time="$seconds" -print_final_stats=1 \
       -artifact_prefix="build-fuzz/artifacts/$name-" \
-      "build-fuzz/corpus/$name" "tests/fuzz/corpus/${name%_fuzz}" >"$log" 2>&1; then
-      echo "fuzz: $name: $(grep -E '^Done [0-9]+ runs' "$log" | tail -1)"
+      "build-fuzz/corpus/$name" "tests/fuzz/corpus/${name%_fuzz}" >"build-fuzz/$name.log" 2>&1 &
+    pids[$name]=$!
+  done
+  for name in $(fuzz_targets); do
+    if wait "${pids[$name]}"; then
+      echo "fuzz: $name: $(grep -E '^Done [0-9]+ runs' "build-fuzz/$name.log" | tail -1)"
     else
-      tail -n 80 "$log"
-      echo "fuzz: $name failed (log: $log, input in build-fuzz/artifacts/)"
-      return 1
+      tail -n 80 "build-fuzz/$name.log"
+      echo "fuzz: $name failed (log: build-fuzz/$name.log, input in build-fuzz/artifacts/)"
+      failed=1
     fi
   done
+  return $failed
 }
