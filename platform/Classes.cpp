@@ -21,6 +21,7 @@ void TComponent::DestroyComponents() {
 
 void TComponent::Release(TComponent* child) {
     owned_.erase(std::remove(owned_.begin(), owned_.end(), child), owned_.end());
+    ComponentRemoved(child);
 }
 
 int TStrings::Add(const AnsiString& s) {
@@ -148,6 +149,15 @@ void TStringList::Delete(int i) {
     BeforeDelete(i);
     lines_.erase(lines_.begin() + i);
     AfterDelete(i);
+}
+
+void TStringList::Exchange(int i, int j) {
+    CheckIndex(i, Count());
+    CheckIndex(j, Count());
+    lines_[static_cast<size_t>(i)].swap(lines_[static_cast<size_t>(j)]);
+    AfterPut(i);
+    if (j != i)
+        AfterPut(j);
 }
 
 void TStringList::Clear() {

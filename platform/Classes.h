@@ -29,6 +29,8 @@ public:
 protected:
     // Releases the owned components, newest first.
     void DestroyComponents();
+    // Told when an owned component goes; it is no longer usable then.
+    virtual void ComponentRemoved(TComponent* /*child*/) {}
 
 private:
     void Release(TComponent* child);
@@ -93,6 +95,10 @@ public:
     void Insert(int i, const AnsiString& s) override;
     void Delete(int i) override;
     void Clear() override;
+    // Exchanges lines i and j as two writes would: both must exist (else
+    // EStringListError and nothing changes), and the current index stays.
+    // The texts are swapped, not copied, so this never runs out of memory.
+    void Exchange(int i, int j);
 
 protected:
     // Hooks around each change, for stores that keep more than the lines.

@@ -80,6 +80,12 @@ TApplication::~TApplication() {
         Application = nullptr;
 }
 
+// A main form that is gone is never used again.
+void TApplication::ComponentRemoved(TComponent* child) {
+    if (child == mainForm_)
+        mainForm_ = nullptr;
+}
+
 void TApplication::Run() {
     if (!mainForm_)
         return;

@@ -19,7 +19,8 @@ public:
     void Initialize() {}
     AnsiString Title;
 
-    // Makes a form owned by the application; the first one is the main form.
+    // Makes a form owned by the application; the first one made while there
+    // is no main form becomes the main form.
     template <class T> void CreateForm(T*& reference) {
         reference = new T(this);
         if (!mainForm_)
@@ -45,6 +46,9 @@ public:
 
     // After a modal box or dialog closes the main form gets the focus back.
     void ModalEnded();
+
+protected:
+    void ComponentRemoved(TComponent* child) override;
 
 private:
     std::unique_ptr<QApplication> qt_;

@@ -95,6 +95,10 @@ INSTANTIATE_TEST_SUITE_P(
                                   l.Put(2, t);
                               },
                               2},
+                    IndexCase{"exchange current with the next", 5, 2,
+                              [](TListBoxStrings& l) { l.Exchange(2, 3); }, 2},
+                    IndexCase{"exchange lines around current", 5, 2,
+                              [](TListBoxStrings& l) { l.Exchange(4, 0); }, 2},
                     IndexCase{"insert after current", 5, 2, Ins(3), 2},
                     IndexCase{"insert at end", 5, 2, Ins(5), 2},
                     IndexCase{"insert at current: the line moves down", 5, 2, Ins(2), 3},
@@ -165,6 +169,42 @@ TEST(ListLines, WriteAndInsertOutsideFailWithoutChange) {
     TListBoxStrings empty;
     EXPECT_THROW(empty.Put(empty.ItemIndex(), "x"), EStringListError);
     EXPECT_EQ(empty.Count(), 0);
+}
+
+TEST(ListLines, ExchangeSwapsTwoLinesOrFailsWithoutChange) {
+    TListBoxStrings list = Lines(4, 1);
+    list.Exchange(0, 3);
+    EXPECT_EQ(All(list), (std::vector<AnsiString>{"line 3", "line 1", "line 2", "line 0"}));
+    list.Exchange(2, 2);
+    EXPECT_EQ(All(list), (std::vector<AnsiString>{"line 3", "line 1", "line 2", "line 0"}));
+    for (auto [i, j] : {std::pair{0, 4}, std::pair{-1, 0}, std::pair{1, -1}}) {
+        try {
+            list.Exchange(i, j);
+            FAIL() << "exchange of " << i << " and " << j << " did not fail";
+        } catch (const EStringListError& e) {
+            EXPECT_EQ(e.Message(),
+                      "List index out of bounds (" + std::to_string(i < 0 || i > 3 ? i : j) + ")");
+        }
+    }
+    EXPECT_EQ(All(list), (std::vector<AnsiString>{"line 3", "line 1", "line 2", "line 0"}));
+    EXPECT_EQ(list.ItemIndex(), 1);
+}
+
+// Moving lines around must not depend on memory for copies of them.
+TEST(ListLines, ExchangeNeedsNoMemory) {
+    TListBoxStrings list;
+    const AnsiString a(kFailFrom, 'a'), b(kFailFrom, 'b');
+    list.Add(a);
+    list.Add(b);
+    failAllocations = true;
+    try {
+        list.Exchange(0, 1);
+    } catch (...) {
+        failAllocations = false;
+        FAIL() << "exchange needed memory";
+    }
+    failAllocations = false;
+    EXPECT_EQ(All(list), (std::vector<AnsiString>{b, a}));
 }
 
 TEST(ListLines, ReadGivesACopy) {
@@ -281,9 +321,11 @@ TEST(ListView, SingleChangesAreToldOneByOne) {
     list.SetObserver(&view);
     list.Put(0, "a");
     list.Insert(0, "b");
+    list.Exchange(0, 1);
     list.Delete(2);
-    EXPECT_EQ(view.events, (std::vector<std::string>{"changed 0", "insert 0", "current 2 shown",
-                                                     "remove 2", "current -1"}));
+    EXPECT_EQ(view.events,
+              (std::vector<std::string>{"changed 0", "insert 0", "current 2 shown", "changed 0",
+                                        "changed 1", "remove 2", "current -1"}));
 }
 
 // The view scrolls to the current line only when that line moved or the

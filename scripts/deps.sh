@@ -4,7 +4,7 @@ VORKAN_PACKAGES=(
   cmake ninja-build g++ pkg-config python3
   qt6-base-dev libgtest-dev libbenchmark-dev
   fonts-wine
-  xvfb xdotool xclip x11-utils imagemagick openbox desktop-file-utils
+  xvfb xdotool xclip x11-utils imagemagick openbox desktop-file-utils pasmo
   clang libclang-rt-14-dev
 )
 

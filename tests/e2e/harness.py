@@ -20,6 +20,7 @@ import struct
 import subprocess
 import tempfile
 import time
+import zlib
 
 REQUIRED_TOOLS = {
     "Xvfb": "xvfb",
@@ -52,6 +53,14 @@ def program_path():
     if not (os.path.isfile(path) and os.access(path, os.X_OK)):
         raise HarnessError(f"no executable VORKAN program at {path} (set VORKAN_BINARY)")
     return path
+
+
+def artifact_path(name):
+    """Where a test keeps what it wants a person to look at (a screenshot of a
+    failure, say): $VORKAN_E2E_ARTIFACTS, or e2e-artifacts beside the program."""
+    folder = os.environ.get("VORKAN_E2E_ARTIFACTS") or os.path.join(
+        os.path.dirname(program_path()), "e2e-artifacts")
+    return os.path.join(folder, name)
 
 
 def wait_for(predicate, timeout, interval=0.05, what="condition"):
@@ -285,6 +294,22 @@ class Screenshot:
     def pixel(self, x, y):
         i = 3 * (y * self.width + x)
         return tuple(self.rgb[i:i + 3])
+
+    def save_png(self, path):
+        """Writes the screenshot as a PNG file (8-bit RGB)."""
+        raw = b"".join(b"\0" + self.rgb[3 * self.width * y:3 * self.width * (y + 1)]
+                       for y in range(self.height))
+
+        def chunk(kind, body):
+            return (struct.pack(">I", len(body)) + kind + body
+                    + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF))
+        os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(b"\x89PNG\r\n\x1a\n"
+                    + chunk(b"IHDR", struct.pack(">IIBBBBB", self.width, self.height, 8, 2,
+                                                 0, 0, 0))
+                    + chunk(b"IDAT", zlib.compress(raw, 6)) + chunk(b"IEND", b""))
+        return path
 
     def region(self, x, y, width, height):
         """The RGB bytes of a rectangle, rows concatenated."""

@@ -5,7 +5,7 @@ import subprocess
 import unittest
 
 import artwork
-from harness import App, HarnessError, XServer, program_path, wait_for
+from harness import App, HarnessError, XServer, artifact_path, program_path, wait_for
 
 # Where the display picture sits in the window's client area.
 DISPLAY_LEFT, DISPLAY_TOP = 14, 25
@@ -64,8 +64,10 @@ class WindowTestCase(unittest.TestCase):
             i = 3 * (y * artwork.DISPLAY_WIDTH + x)
             samples.append(f"({x},{y}) got {tuple(actual[i:i + 3])} "
                            f"want {tuple(expected[i:i + 3])}")
+        kept = shot.save_png(artifact_path(f"{self.id()}.png"))
         self.fail(f"display differs from frame {' '.join(f'{b:02X}' for b in frame)} at "
-                  f"{len(wrong)} pixels (digit columns {digits}); first: {'; '.join(samples)}")
+                  f"{len(wrong)} pixels (digit columns {digits}); first: {'; '.join(samples)}; "
+                  f"screenshot kept in {kept}")
 
 
 def client_point(digit, point):

@@ -1,0 +1,37 @@
+// The keys of the frame list: the arrows step and roll, Insert and Delete
+// add and remove frames. Only Shift is looked at, and only with Insert.
+#include "app/UnitMain.h"
+
+void TFormMain::ListBoxFramesKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift) {
+    switch (Key) {
+    case VK_LEFT:
+        SpeedButtonRollLClick(Sender);
+        break;
+    case VK_UP:
+        SpeedButtonPrevClick(Sender);
+        break;
+    case VK_RIGHT:
+        SpeedButtonRollRClick(Sender);
+        break;
+    case VK_DOWN:
+        SpeedButtonNextClick(Sender);
+        break;
+    case VK_INSERT:
+        if (Shift.Contains(ssShift))
+            SpeedButtonDupClick(Sender);
+        else
+            SpeedButtonInsClick(Sender);
+        return;
+    case VK_DELETE:
+        SpeedButtonDelClick(Sender);
+        return;
+    default:
+        // Redrawn before the list handles the key; a move of its own then
+        // redraws again through OnClick.
+        FormPaint(Sender);
+        return;
+    }
+    // The list never sees the arrows: they move no line of their own.
+    Key = 0;
+    FormPaint(Sender);
+}

@@ -1,0 +1,149 @@
+// The main window shown, with its redraws and list clicks counted, and a
+// short notation for sequences: "A B 0" is three lines.
+#pragma once
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <sstream>
+#include <string>
+
+#include "tests/FormFixture.h"
+
+namespace editing_test {
+
+// A token names a line: "0" the blank frame; a capital letter X the frame
+// whose bytes are X's code, then 1 to 8; "X<" and "X>" that frame with its
+// digits rolled one place left or right. Anything else stands for itself.
+inline AnsiString LineOf(const std::string& token) {
+    if (token == "0")
+        return BlankFrameLine;
+    if (token.empty() || token[0] < 'A' || token[0] > 'Z' || token.size() > 2)
+        return token;
+    uint8_t b[FrameSize] = {uint8_t(token[0]), 1, 2, 3, 4, 5, 6, 7, 8};
+    if (token.size() == 2) {
+        if (token[1] == '<')
+            std::rotate(b, b + 1, b + FrameSize);
+        else if (token[1] == '>')
+            std::rotate(b, b + FrameSize - 1, b + FrameSize);
+        else
+            return token;
+    }
+    return FormatFrameLine(b);
+}
+
+inline std::string TokenOf(const AnsiString& line) {
+    if (line == BlankFrameLine)
+        return "0";
+    for (char letter = 'A'; letter <= 'Z'; ++letter)
+        for (const char* roll : {"", "<", ">"}) {
+            const std::string token = std::string(1, letter) + roll;
+            if (LineOf(token) == line)
+                return token;
+        }
+    return "\"" + line + "\"";
+}
+
+inline std::vector<AnsiString> LinesOf(const std::string& tokens) {
+    std::vector<AnsiString> lines;
+    std::istringstream in(tokens);
+    for (std::string t; in >> t;)
+        lines.push_back(LineOf(t));
+    return lines;
+}
+
+inline std::string TokensOf(const TStrings& lines) {
+    std::string out;
+    for (int i = 0; i < lines.Count(); ++i)
+        out += (i ? " " : "") + TokenOf(lines.Get(i));
+    return out;
+}
+
+// The tokens as TokensOf writes them back: "A  B" becomes "A B".
+inline std::string Normal(const std::string& tokens) {
+    std::string out;
+    for (const AnsiString& line : LinesOf(tokens))
+        out += (out.empty() ? "" : " ") + TokenOf(line);
+    return out;
+}
+
+// Each redraw repaints the display control at once: its paint events count them.
+class PaintCounter : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
+class EditingTest : public FormTest {
+protected:
+    // The window is the application's main form, as in the program, so modal
+    // boxes belong to it and hand the focus back to it.
+    void SetUp() override {
+        Application->OnException = [this](const Exception& e) { errors.push_back(e.Message()); };
+        Application->CreateForm(form);
+        FormMain = form;
+        ASSERT_EQ(Application->MainForm(), form);
+        form->Show();
+        QApplication::processEvents();
+        form->ImageDisplay->Widget()->installEventFilter(&paints);
+        TNotifyEvent click = form->ListBoxFrames->OnClick;
+        form->ListBoxFrames->OnClick = [this, click](TObject* sender) {
+            ++clicks;
+            click(sender);
+        };
+    }
+    void TearDown() override {
+        form->Close();
+        FormTest::TearDown();
+    }
+
+    // Sets the sequence and the current index without a redraw, and starts
+    // counting afresh.
+    void Start(const std::string& tokens, int current) {
+        Lines().BeginUpdate();
+        Lines().Clear();
+        for (const AnsiString& line : LinesOf(tokens))
+            Lines().Add(line);
+        Lines().EndUpdate();
+        Lines().SetItemIndex(current);
+        QApplication::processEvents();
+        paints.count = 0;
+        clicks = 0;
+        errors.clear();
+    }
+    int Redraws() const { return paints.count; }
+
+    // The display shows the current line: drawing again changes no pixel.
+    ::testing::AssertionResult ShowsCurrentLine() {
+        const std::vector<uint8_t> shown = DisplayBytes();
+        const int before = paints.count;
+        form->FormPaint(form);
+        paints.count = before;
+        if (DisplayBytes() == shown)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the display is not the current line's frame";
+    }
+
+    // A pixel no frame draws, inside digit 0: any redraw replaces it.
+    void MarkDisplay() {
+        uint8_t* p = form->ImageDisplay->Bitmap()->ScanLine(35) + 3 * 25;
+        p[0] = 1, p[1] = 2, p[2] = 3;
+    }
+    bool MarkStillThere() const { return DisplayPixel(25, 35) == std::array<uint8_t, 3>{1, 2, 3}; }
+
+    void SendKey(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+                 const QString& text = {}, bool autoRepeat = false) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers, text, autoRepeat);
+        QApplication::sendEvent(form->ListBoxFrames->Widget(), &event);
+    }
+
+    PaintCounter paints;
+    int clicks = 0;
+};
+
+} // namespace editing_test
