@@ -39,9 +39,11 @@ VORKAN_LSAN_SUPPRESSIONS="$PWD/tests/sanitizers/lsan.supp"
 
 # configure_and_build_sanitized: the unit and widget tests alone, built with
 # AddressSanitizer and UndefinedBehaviorSanitizer into build-asan/ (-O1 keeps
-# the build quick and the reports exact).
+# the build quick and the reports exact). clang, as GCC 12's vptr check reads
+# beyond a live object when a test calls a handler through a member pointer.
 configure_and_build_sanitized() {
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" \
+    -DCMAKE_CXX_COMPILER=clang++ \
     -DVORKAN_SANITIZE=ON
   cmake --build build-asan --parallel 2 --target unit_tests widget_tests
 }
