@@ -1,7 +1,9 @@
 #include "platform/Classes.h"
 
 #include <algorithm>
+#include <limits>
 #include <new>
+#include <stdexcept>
 
 TComponent::TComponent(TComponent* Owner) : owner_(Owner) {
     if (owner_)
@@ -19,6 +21,13 @@ void TComponent::DestroyComponents() {
         delete owned_.back(); // the child's destructor removes it from owned_
 }
 
+TComponent* TComponent::FindComponent(const AnsiString& name) const {
+    for (TComponent* c : owned_)
+        if (c->Name == name)
+            return c;
+    return nullptr;
+}
+
 void TComponent::Release(TComponent* child) {
     owned_.erase(std::remove(owned_.begin(), owned_.end(), child), owned_.end());
     ComponentRemoved(child);
@@ -33,14 +42,18 @@ int TStrings::Add(const AnsiString& s) {
 void TStrings::AddStrings(const TStrings& other) {
     BeginUpdate();
     try {
-        const int n = other.Count();
-        for (int i = 0; i < n; ++i)
-            Add(other.Get(i));
+        AppendStrings(other);
     } catch (...) {
         EndUpdate();
         throw;
     }
     EndUpdate();
+}
+
+void TStrings::AppendStrings(const TStrings& other) {
+    const int n = other.Count(); // also when other is this list
+    for (int i = 0; i < n; ++i)
+        Add(other.Get(i));
 }
 
 AnsiString TStrings::Text() const {
@@ -53,18 +66,11 @@ AnsiString TStrings::Text() const {
     return text;
 }
 
-void TStrings::SetText(const AnsiString& text) {
-    std::vector<AnsiString> lines;
-    try {
-        lines = SplitLines(text);
-    } catch (const std::bad_alloc&) {
-        throw EOutOfResources(SInsertLineError);
-    }
+void TStrings::SetText(std::string_view text) {
     BeginUpdate();
     try {
         Clear();
-        for (auto& line : lines)
-            Add(line);
+        AppendText(text);
     } catch (...) {
         EndUpdate();
         throw;
@@ -72,22 +78,14 @@ void TStrings::SetText(const AnsiString& text) {
     EndUpdate();
 }
 
-std::vector<AnsiString> TStrings::SplitLines(const AnsiString& text) {
-    const size_t end = std::min(text.find('\0'), text.size());
-    std::vector<AnsiString> lines;
-    size_t pos = 0;
-    while (pos < end) {
-        size_t stop = pos;
-        while (stop < end && text[stop] != '\r' && text[stop] != '\n')
-            ++stop;
-        lines.emplace_back(text, pos, stop - pos);
-        pos = stop;
-        if (pos < end && text[pos] == '\r')
-            ++pos;
-        if (pos < end && text[pos] == '\n')
-            ++pos;
-    }
-    return lines;
+void TStrings::AppendText(std::string_view text) {
+    ForEachTextLine(text, [this](std::string_view line) { Add(AnsiString(line)); });
+}
+
+size_t CountTextLines(std::string_view text) {
+    size_t n = 0;
+    ForEachTextLine(text, [&n](std::string_view) { ++n; });
+    return n;
 }
 
 AnsiString TStrings::IndexErrorMessage(int i) {
@@ -164,4 +162,51 @@ void TStringList::Clear() {
     BeforeClear();
     lines_.clear();
     AfterClear();
+}
+
+AnsiString TStringList::Text() const {
+    size_t size = 0;
+    for (const AnsiString& line : lines_)
+        size += line.size() + 2;
+    AnsiString text;
+    text.reserve(size);
+    for (const AnsiString& line : lines_) {
+        text += line;
+        text += "\r\n";
+    }
+    return text;
+}
+
+void TStringList::Reserve(size_t more) {
+    try {
+        if (more > size_t(std::numeric_limits<int>::max()) - lines_.size())
+            throw std::length_error("too many lines");
+        lines_.reserve(lines_.size() + more);
+    } catch (const std::bad_alloc&) {
+        throw EOutOfResources(SInsertLineError);
+    } catch (const std::length_error&) {
+        throw EOutOfResources(SInsertLineError);
+    }
+}
+
+// The store takes the exact room once, then each line is made in place from
+// the text: a million lines cost one allocation each and no copying.
+void TStringList::AppendText(std::string_view text) {
+    Reserve(CountTextLines(text));
+    try {
+        ForEachTextLine(text, [this](std::string_view line) { lines_.emplace_back(line); });
+    } catch (const std::bad_alloc&) {
+        throw EOutOfResources(SInsertLineError);
+    }
+}
+
+void TStringList::AppendStrings(const TStrings& other) {
+    const int n = other.Count(); // also when other is this list
+    Reserve(size_t(n));
+    try {
+        for (int i = 0; i < n; ++i)
+            lines_.push_back(other.Get(i)); // no reallocation: the room is there
+    } catch (const std::bad_alloc&) {
+        throw EOutOfResources(SInsertLineError);
+    }
 }

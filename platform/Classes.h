@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "platform/SysUtils.h"
@@ -25,6 +26,8 @@ public:
 
     TComponent* Owner() const { return owner_; }
     AnsiString Name;
+    // The owned component of that name, or nullptr.
+    TComponent* FindComponent(const AnsiString& name) const;
 
 protected:
     // Releases the owned components, newest first.
@@ -54,13 +57,13 @@ public:
 
     // Add line: appends s and returns its index.
     int Add(const AnsiString& s);
-    // Appends all lines of another list, in their order.
+    // Appends all lines of another list, in their order, as one batch.
     void AddStrings(const TStrings& other);
     // The text form: every line followed by CR LF.
-    AnsiString Text() const;
-    // Replaces all lines by the lines of a text; CR LF, LF and CR each end a line,
-    // and a zero byte ends the text.
-    void SetText(const AnsiString& text);
+    virtual AnsiString Text() const;
+    // Replaces all lines by the lines of a text, as one batch; CR LF, LF and CR
+    // each end a line, and a zero byte ends the text (see ForEachTextLine).
+    void SetText(std::string_view text);
 
     // Replaces all lines by the lines of a file, read whole first: if the file
     // cannot be opened nothing changes ("Cannot open file ...").
@@ -77,9 +80,11 @@ public:
 
 protected:
     virtual void SetUpdateState(bool /*updating*/) {}
+    // Appends the lines of a text, or of another list, at the end. A line that
+    // cannot get memory fails with EOutOfResources; the lines added so far stay.
+    virtual void AppendText(std::string_view text);
+    virtual void AppendStrings(const TStrings& other);
 
-    // Splits a text into lines by the rules of SetText.
-    static std::vector<AnsiString> SplitLines(const AnsiString& text);
     static AnsiString IndexErrorMessage(int i);
 
 private:
@@ -95,12 +100,19 @@ public:
     void Insert(int i, const AnsiString& s) override;
     void Delete(int i) override;
     void Clear() override;
+    AnsiString Text() const override;
     // Exchanges lines i and j as two writes would: both must exist (else
     // EStringListError and nothing changes), and the current index stays.
     // The texts are swapped, not copied, so this never runs out of memory.
     void Exchange(int i, int j);
 
 protected:
+    // Appended lines go straight to the end of the store: they move no
+    // current line, so they pass no BeforeInsert/AfterInsert hooks, and the
+    // batch around them tells a view once.
+    void AppendText(std::string_view text) override;
+    void AppendStrings(const TStrings& other) override;
+
     // Hooks around each change, for stores that keep more than the lines.
     // An insertion that cannot get memory fails before BeforeInsert.
     virtual void BeforeInsert(int /*i*/) {}
@@ -114,5 +126,32 @@ protected:
     void CheckIndex(int i, int limit) const;
 
 private:
+    // Room for `more` lines at the end, or EOutOfResources.
+    void Reserve(size_t more);
     std::vector<AnsiString> lines_;
 };
+
+// Calls line(std::string_view) for each line of a text: a zero byte ends the
+// text; CR LF, LF and CR each end one line; a line end at the very end adds no
+// empty line; LF CR and CR CR end a line and then an empty one. Nothing is
+// trimmed or converted.
+template <class LineFn> void ForEachTextLine(std::string_view text, LineFn&& line) {
+    if (const size_t zero = text.find('\0'); zero != std::string_view::npos)
+        text = text.substr(0, zero);
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end) {
+        const char* stop = p;
+        while (stop < end && *stop != '\r' && *stop != '\n')
+            ++stop;
+        line(std::string_view(p, size_t(stop - p)));
+        p = stop;
+        if (p < end && *p == '\r')
+            ++p;
+        if (p < end && *p == '\n')
+            ++p;
+    }
+}
+
+// The number of lines ForEachTextLine finds.
+size_t CountTextLines(std::string_view text);

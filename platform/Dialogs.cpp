@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QStringList>
+#include <optional>
 
 #include "platform/Forms.h"
 
@@ -17,22 +18,21 @@ QStringList NameFilters(const AnsiString& filter) {
     return filters;
 }
 
-} // namespace
-
-bool TOpenDialog::Execute() {
+// Shows the dialog; the chosen file's full path, or nothing on cancel.
+std::optional<AnsiString> Run(const TOpenDialog& d, bool saving) {
     QWidget* parent =
         Application && Application->MainForm() ? Application->MainForm()->Widget() : nullptr;
-    QFileDialog dialog(parent, QString::fromLocal8Bit(Title.c_str()));
+    QFileDialog dialog(parent, QString::fromLocal8Bit(d.Title.c_str()));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(Saving() ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode((Options & ofFileMustExist) ? QFileDialog::ExistingFile
-                                                   : QFileDialog::AnyFile);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, !(Options & ofOverwritePrompt));
-    dialog.setNameFilters(NameFilters(Filter));
-    dialog.setDefaultSuffix(QString::fromLocal8Bit(DefaultExt.c_str()));
-    dialog.setSizeGripEnabled(Options & ofEnableSizing);
-    QDir dir(QString::fromLocal8Bit(InitialDir.empty() ? "." : InitialDir.c_str()));
-    const QString name = QString::fromLocal8Bit(FileName.c_str());
+    dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode((d.Options & ofFileMustExist) ? QFileDialog::ExistingFile
+                                                     : QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !(d.Options & ofOverwritePrompt));
+    dialog.setNameFilters(NameFilters(d.Filter));
+    dialog.setDefaultSuffix(QString::fromLocal8Bit(d.DefaultExt.c_str()));
+    dialog.setSizeGripEnabled(d.Options & ofEnableSizing);
+    QDir dir(QString::fromLocal8Bit(d.InitialDir.empty() ? "." : d.InitialDir.c_str()));
+    const QString name = QString::fromLocal8Bit(d.FileName.c_str());
     if (!name.isEmpty()) {
         const QFileInfo info(dir, name);
         dialog.setDirectory(info.absolutePath());
@@ -40,10 +40,19 @@ bool TOpenDialog::Execute() {
     } else {
         dialog.setDirectory(dir.absolutePath());
     }
-    const bool confirmed = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
-    if (confirmed)
-        FileName = dialog.selectedFiles().first().toLocal8Bit().toStdString();
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().first().toLocal8Bit().toStdString();
+}
+
+} // namespace
+
+bool TOpenDialog::Execute() {
+    const std::optional<AnsiString> chosen = Run(*this, Saving());
+    // The main window takes the focus back once the dialog is gone.
     if (Application)
         Application->ModalEnded();
-    return confirmed;
+    if (chosen)
+        FileName = *chosen;
+    return chosen.has_value();
 }

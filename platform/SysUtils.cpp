@@ -1,5 +1,9 @@
 #include "platform/SysUtils.h"
 
+#include <cstring>
+#include <string_view>
+#include <vector>
+
 AnsiString FormatIndexMessage(const char* pattern, int index) {
     AnsiString text(pattern);
     const auto at = text.find("%d");
@@ -18,6 +22,60 @@ AnsiString IntToHex(unsigned value, int digits) {
     if (static_cast<int>(text.size()) < digits)
         text.insert(0, static_cast<size_t>(digits) - text.size(), '0');
     return text;
+}
+
+AnsiString FormatFileMessage(const char* pattern, const AnsiString& path,
+                             const AnsiString& reason) {
+    AnsiString text(pattern);
+    size_t from = 0;
+    for (const AnsiString* value : {&path, &reason}) {
+        const auto at = text.find("%s", from);
+        if (at == AnsiString::npos)
+            break;
+        text.replace(at, 2, *value);
+        from = at + value->size();
+    }
+    return text;
+}
+
+AnsiString TrimErrorDescription(AnsiString text) {
+    while (!text.empty() && (static_cast<unsigned char>(text.back()) <= ' ' || text.back() == '.'))
+        text.pop_back();
+    return text;
+}
+
+AnsiString SysErrorMessage(int code) {
+    char buffer[256];
+    // The GNU strerror_r gives its text, in the buffer or a static one.
+    const char* text = strerror_r(code, buffer, sizeof buffer);
+    return TrimErrorDescription(text ? text : "");
+}
+
+// The absolute form of a path, with "." and ".." parts and doubled slashes
+// taken out by the text alone; links are not followed.
+AnsiString AbsoluteFilePath(const AnsiString& cwd, const AnsiString& name) {
+    const AnsiString whole = !name.empty() && name[0] == '/' ? name : cwd + "/" + name;
+    std::vector<std::string_view> parts;
+    std::string_view rest(whole);
+    while (!rest.empty()) {
+        const size_t slash = rest.find('/');
+        const std::string_view part = rest.substr(0, slash);
+        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+        if (part.empty() || part == ".")
+            continue;
+        if (part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+            continue;
+        }
+        parts.push_back(part);
+    }
+    AnsiString path;
+    for (std::string_view part : parts) {
+        path += '/';
+        path += part;
+    }
+    return path.empty() ? "/" : path;
 }
 
 Exception CurrentException() {

@@ -42,6 +42,16 @@ class EWriteError : public Exception {
 public:
     using Exception::Exception;
 };
+class EReadError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// The clipboard could not be taken.
+class EClipboardException : public Exception {
+public:
+    using Exception::Exception;
+};
 
 // The exception being handled, as the exception display shows it: a program
 // exception as it stands, anything else as an Exception with an empty message.
@@ -51,10 +61,27 @@ Exception CurrentException();
 // Messages of the layer's own errors; %d and %s are filled by the thrower.
 inline constexpr const char* SListIndexError = "List index out of bounds (%d)";
 inline constexpr const char* SInsertLineError = "Unable to insert a line";
+inline constexpr const char* SFOpenError = "Cannot open file \"%s\". %s";
+inline constexpr const char* SFCreateError = "Cannot create file \"%s\". %s";
+inline constexpr const char* SWriteError = "Stream write error";
+inline constexpr const char* SReadError = "Stream read error";
+inline constexpr const char* SCannotOpenClipboard = "Cannot open clipboard";
 
-// Fills %d with a number (the only placeholder the layer's messages use).
+// Fills %d with a number.
 AnsiString FormatIndexMessage(const char* pattern, int index);
+// Fills the two %s of a file error: the file's path and the reason.
+AnsiString FormatFileMessage(const char* pattern, const AnsiString& path, const AnsiString& reason);
+
+// The system's description of an error code, without trailing blanks,
+// control characters and full stops.
+AnsiString SysErrorMessage(int code);
+// A description with trailing blanks, control characters and full stops removed.
+AnsiString TrimErrorDescription(AnsiString text);
 
 // `value` in upper-case hexadecimal, high digit first, padded with leading 0s
 // to at least `digits` digits.
 AnsiString IntToHex(unsigned value, int digits);
+
+// The absolute form of a file name, given the current folder: "." and ".."
+// parts and doubled slashes are taken out by the text alone.
+AnsiString AbsoluteFilePath(const AnsiString& cwd, const AnsiString& name);

@@ -3,88 +3,417 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <csignal>
+#include <fcntl.h>
+#include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/ListBoxStrings.h"
 
 namespace {
 
+std::vector<AnsiString> All(const TStrings& s) {
+    std::vector<AnsiString> v;
+    for (int i = 0; i < s.Count(); ++i)
+        v.push_back(s.Get(i));
+    return v;
+}
+
+AnsiString Bytes(std::initializer_list<unsigned> bytes) {
+    AnsiString s;
+    for (unsigned b : bytes)
+        s += char(b);
+    return s;
+}
+
 class StringsFile : public testing::Test {
 protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        // Reachable for the ordinary user some tests run as.
+        chmod(dir.path().toLocal8Bit().constData(), 0755);
+    }
     AnsiString Path(const char* name) const {
         return dir.filePath(name).toLocal8Bit().toStdString();
     }
-    static AnsiString Read(const AnsiString& path) {
-        QFile f(QString::fromLocal8Bit(path.c_str()));
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    AnsiString Read(const char* name) const {
+        QFile f(QString::fromLocal8Bit(Path(name).c_str()));
+        if (!f.open(QIODevice::ReadOnly))
+            return "<missing>";
         const QByteArray b = f.readAll();
         return AnsiString(b.constData(), size_t(b.size()));
     }
-    static void Write(const AnsiString& path, const AnsiString& bytes) {
-        QFile f(QString::fromLocal8Bit(path.c_str()));
+    void Write(const char* name, const AnsiString& bytes) {
+        QFile f(QString::fromLocal8Bit(Path(name).c_str()));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes.data(), qint64(bytes.size()));
+    }
+    QStringList Entries(const char* sub = ".") const {
+        return QDir(dir.filePath(sub))
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System);
     }
     QTemporaryDir dir;
 };
 
-TEST_F(StringsFile, SavedLinesLoadBackTheSameWithTheIndexCleared) {
-    TListBoxStrings list;
-    for (const char* l :
-         {"db #00,#00,#00,#00,#00,#00,#00,#00,#00", "", "free text \xE9\xFF", " x "})
-        list.Add(l);
-    list.SetItemIndex(2);
-    const AnsiString path = Path("seq.txt");
-    list.SaveToFile(path);
-    EXPECT_EQ(list.ItemIndex(), 2);
-    EXPECT_EQ(Read(path), list.Text());
-
-    TListBoxStrings loaded;
-    loaded.Add("old");
-    loaded.SetItemIndex(0);
-    loaded.LoadFromFile(path);
-    EXPECT_EQ(loaded.Text(), list.Text());
-    EXPECT_EQ(loaded.ItemIndex(), -1);
-}
-
-TEST_F(StringsFile, SaveReplacesAWholeLongerFile) {
-    const AnsiString path = Path("seq.txt");
-    Write(path, AnsiString(1000, 'x'));
-    TStringList list;
-    list.Add("db #01");
-    list.SaveToFile(path);
-    EXPECT_EQ(Read(path), "db #01\r\n");
-}
-
-TEST_F(StringsFile, AFileThatCannotBeOpenedChangesNothing) {
-    TListBoxStrings list;
-    list.Add("keep");
-    list.SetItemIndex(0);
-    const AnsiString path = Path("missing.txt");
-    try {
-        list.LoadFromFile(path);
-        FAIL() << "a missing file loaded";
-    } catch (const EFOpenError& e) {
-        EXPECT_EQ(e.Message(), "Cannot open file \"" + path + "\". No such file or directory");
-    }
-    EXPECT_EQ(list.Count(), 1);
-    EXPECT_EQ(list.Get(0), "keep");
-    EXPECT_EQ(list.ItemIndex(), 0);
-}
-
-TEST_F(StringsFile, AFileThatCannotBeCreatedIsReported) {
-    TStringList list;
-    list.Add("x");
-    const AnsiString path = Path("no such folder/seq.txt");
+// The error message of a save, or "saved".
+AnsiString SaveMessage(const TStrings& list, const AnsiString& path) {
     try {
         list.SaveToFile(path);
-        FAIL() << "saved into a missing folder";
-    } catch (const EFCreateError& e) {
-        const AnsiString prefix = "Cannot create file \"" + path + "\". ";
-        EXPECT_EQ(e.Message().substr(0, prefix.size()), prefix);
-        EXPECT_GT(e.Message().size(), prefix.size()) << "the reason is missing";
-        EXPECT_NE(e.Message().back(), '.');
+        return "saved";
+    } catch (const Exception& e) {
+        return e.Message();
     }
-    EXPECT_FALSE(QDir(dir.filePath("no such folder")).exists());
+}
+
+// Runs `body` with the rights of an ordinary user, whom permissions do stop:
+// as the superuser in a child process that gives its rights up first,
+// otherwise right here. Gives what `body` gives.
+AnsiString AsOrdinaryUser(const std::function<AnsiString()>& body) {
+    if (geteuid() != 0)
+        return body();
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        return "no pipe";
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeFds[0]);
+        const AnsiString out =
+            setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0
+                ? body()
+                : "could not become an ordinary user";
+        (void)!write(pipeFds[1], out.data(), out.size());
+        _exit(0);
+    }
+    close(pipeFds[1]);
+    AnsiString out;
+    char buffer[512];
+    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        out.append(buffer, size_t(n));
+    close(pipeFds[0]);
+    waitpid(child, nullptr, 0);
+    return out;
+}
+
+const AnsiString kBlank = "db #00,#00,#00,#00,#00,#00,#00,#00,#00";
+const AnsiString kTopBar = "db #FF,#00,#00,#00,#00,#00,#00,#00,#00";
+
+// ---- what is written and read
+
+TEST_F(StringsFile, TheTwoFrameExampleIsWrittenByteForByteAndReadBack) {
+    const AnsiString expected = Bytes({
+        0x64, 0x62, 0x20, 0x23, 0x30, 0x30, 0x2C, 0x23, 0x30, 0x30, 0x2C, 0x23, 0x30, 0x30,
+        0x2C, 0x23, 0x30, 0x30, 0x2C, 0x23, 0x30, 0x30, 0x2C, 0x23, 0x30, 0x30, 0x2C, 0x23,
+        0x30, 0x30, 0x2C, 0x23, 0x30, 0x30, 0x2C, 0x23, 0x30, 0x30, 0x0D, 0x0A, 0x64, 0x62,
+        0x20, 0x23, 0x46, 0x46, 0x2C, 0x23, 0x30, 0x30, 0x2C, 0x23, 0x30, 0x30, 0x2C, 0x23,
+        0x30, 0x30, 0x2C, 0x23, 0x30, 0x30, 0x2C, 0x23, 0x30, 0x30, 0x2C, 0x23, 0x30, 0x30,
+        0x2C, 0x23, 0x30, 0x30, 0x2C, 0x23, 0x30, 0x30, 0x0D, 0x0A,
+    });
+    ASSERT_EQ(expected.size(), 80u);
+    TListBoxStrings list;
+    list.Add(kBlank);
+    list.Add(kTopBar);
+    list.SetItemIndex(1);
+    list.SaveToFile(Path("two.txt"));
+    EXPECT_EQ(Read("two.txt"), expected);
+    EXPECT_EQ(list.ItemIndex(), 1);
+
+    TListBoxStrings loaded;
+    loaded.Add("older");
+    loaded.SetItemIndex(0);
+    loaded.LoadFromFile(Path("two.txt"));
+    EXPECT_EQ(All(loaded), (std::vector<AnsiString>{kBlank, kTopBar}));
+    EXPECT_EQ(loaded.ItemIndex(), -1) << "loading leaves no line current";
+    loaded.SaveToFile(Path("again.txt"));
+    EXPECT_EQ(Read("again.txt"), expected);
+}
+
+TEST_F(StringsFile, EveryLineEndRuleWhenReading) {
+    struct Case {
+        const char* what;
+        AnsiString bytes;
+        std::vector<AnsiString> lines;
+    } cases[] = {
+        {"CR LF", "a\r\nb\r\n", {"a", "b"}},
+        {"lone LF", "a\nb\n", {"a", "b"}},
+        {"lone CR", "a\rb\r", {"a", "b"}},
+        {"LF CR", "a\n\rb", {"a", "", "b"}},
+        {"CR CR", "a\r\rb", {"a", "", "b"}},
+        {"empty line between", "a\r\n\r\nb\r\n", {"a", "", "b"}},
+        {"empty first line", "\r\na\r\n", {"", "a"}},
+        {"only a line end", "\r\n", {""}},
+        {"no final line end", "a\r\nb", {"a", "b"}},
+        {"final line end adds no line", "a\r\n", {"a"}},
+        {"NUL ends the text", AnsiString("a\r\nb\0c\r\nd", 9), {"a", "b"}},
+        {"zero bytes", "", {}},
+        {"first byte NUL", AnsiString("\0a\r\n", 4), {}},
+        {"blanks and tabs kept", " a \t\r\n\t", {" a \t", "\t"}},
+    };
+    for (const Case& c : cases) {
+        Write("in.txt", c.bytes);
+        TStringList list;
+        list.Add("old");
+        list.LoadFromFile(Path("in.txt"));
+        EXPECT_EQ(All(list), c.lines) << c.what;
+        // Whatever was read is written back with CR LF after every line.
+        list.SaveToFile(Path("out.txt"));
+        AnsiString form;
+        for (const AnsiString& line : c.lines)
+            form += line + "\r\n";
+        EXPECT_EQ(Read("out.txt"), form) << c.what;
+    }
+}
+
+TEST_F(StringsFile, OtherTextAndEveryByteValuePassUnchanged) {
+    AnsiString everyByte;
+    for (int b = 1; b < 256; ++b)
+        if (b != '\r' && b != '\n')
+            everyByte += char(b);
+    const std::vector<AnsiString> lines = {everyByte, "db #3f,#06", "  free text  ",
+                                           AnsiString(100000, 'x'), ""};
+    TStringList list;
+    for (const AnsiString& l : lines)
+        list.Add(l);
+    list.SaveToFile(Path("odd.txt"));
+    EXPECT_EQ(Read("odd.txt"), list.Text());
+    TStringList loaded;
+    loaded.LoadFromFile(Path("odd.txt"));
+    EXPECT_EQ(All(loaded), lines);
+}
+
+TEST_F(StringsFile, AppendingAListToItselfDoublesIt) {
+    TStringList list;
+    list.Add("a");
+    list.Add("b");
+    list.AddStrings(list);
+    EXPECT_EQ(All(list), (std::vector<AnsiString>{"a", "b", "a", "b"}));
+}
+
+// ---- reading failures
+
+TEST_F(StringsFile, AFileThatCannotBeOpenedChangesNothing) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder"));
+    struct Case {
+        const char* name;
+        const char* reason;
+    } cases[] = {
+        {"missing.txt", "No such file or directory"},
+        {"no folder/x.txt", "No such file or directory"},
+        {"folder", "Is a directory"},
+    };
+    for (const Case& c : cases) {
+        TListBoxStrings list;
+        list.Add("keep");
+        list.Add("this");
+        list.SetItemIndex(1);
+        try {
+            list.LoadFromFile(Path(c.name));
+            ADD_FAILURE() << c.name << " loaded";
+        } catch (const EFOpenError& e) {
+            EXPECT_EQ(e.Message(),
+                      "Cannot open file \"" + Path(c.name) + "\". " + AnsiString(c.reason));
+        }
+        EXPECT_EQ(All(list), (std::vector<AnsiString>{"keep", "this"})) << c.name;
+        EXPECT_EQ(list.ItemIndex(), 1) << c.name;
+    }
+}
+
+TEST_F(StringsFile, ARelativeNameIsReportedWithItsFullPath) {
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    TStringList list;
+    AnsiString message;
+    try {
+        list.LoadFromFile("sub/../missing.txt");
+    } catch (const EFOpenError& e) {
+        message = e.Message();
+    }
+    QDir::setCurrent(before);
+    EXPECT_EQ(message,
+              "Cannot open file \"" + Path("missing.txt") + "\". No such file or directory");
+}
+
+TEST(FilePath, AbsoluteFormIsWorkedOutFromTheText) {
+    struct Case {
+        const char *cwd, *name, *full;
+    } cases[] = {
+        {"/home/u", "seq.txt", "/home/u/seq.txt"},
+        {"/home/u", "/tmp/seq.txt", "/tmp/seq.txt"},
+        {"/home/u", "./a/../b//seq.txt", "/home/u/b/seq.txt"},
+        {"/", "seq.txt", "/seq.txt"},
+        {"/home/u", "../../../x", "/x"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AbsoluteFilePath(c.cwd, c.name), c.full) << c.cwd << " + " << c.name;
+}
+
+TEST(ErrorDescription, LosesTrailingBlanksControlCharactersAndFullStops) {
+    struct Case {
+        const char *given, *shown;
+    } cases[] = {
+        {"Access is denied.\r\n", "Access is denied"},
+        {"Disk full. . ", "Disk full"},
+        {"No such file", "No such file"},
+        {"v1.0 failed\t", "v1.0 failed"},
+        {"...", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TrimErrorDescription(c.given), c.shown) << c.given;
+    EXPECT_EQ(SysErrorMessage(ENOENT), "No such file or directory");
+}
+
+// ---- saving: the old file stays whole on every failure
+
+TEST_F(StringsFile, SaveThatCannotCreateTheFileKeepsEverything) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.txt"));
+    Write("plain", "a file, not a folder");
+    TStringList list;
+    list.Add(kTopBar);
+    struct Case {
+        const char* name;
+        const char* reason;
+    } cases[] = {
+        {"no folder/seq.txt", "No such file or directory"},
+        {"folder.txt", "Is a directory"},
+        {"plain/seq.txt", "Not a directory"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SaveMessage(list, Path(c.name)),
+                  "Cannot create file \"" + Path(c.name) + "\". " + AnsiString(c.reason));
+    EXPECT_EQ(Entries(), (QStringList{"folder.txt", "plain"}));
+    EXPECT_TRUE(Entries("folder.txt").isEmpty());
+}
+
+TEST_F(StringsFile, AReadOnlyFileOrFolderIsNotReplaced) {
+    // A file nobody but its owner may write, in a folder open to everybody;
+    // and a file anybody may write, in a folder where nobody may make a new
+    // one (writing in place could lose the file, so it is not done either).
+    Write("readonly.txt", "old text\r\n");
+    ASSERT_EQ(chmod(Path("readonly.txt").c_str(), 0444), 0);
+    ASSERT_TRUE(QDir(dir.path()).mkdir("closed"));
+    Write("closed/seq.txt", "old text\r\n");
+    ASSERT_EQ(chmod(Path("closed/seq.txt").c_str(), 0666), 0);
+    ASSERT_EQ(chmod(Path("closed").c_str(), 0555), 0);
+    ASSERT_EQ(chmod(dir.path().toLocal8Bit().constData(), 0777), 0);
+
+    for (const char* name : {"readonly.txt", "closed/seq.txt"}) {
+        const AnsiString path = Path(name);
+        const AnsiString message = AsOrdinaryUser([&] {
+            TStringList list;
+            list.Add(kTopBar);
+            return SaveMessage(list, path);
+        });
+        EXPECT_EQ(message, "Cannot create file \"" + path + "\". Permission denied");
+        EXPECT_EQ(Read(name), "old text\r\n") << name;
+    }
+    chmod(Path("closed").c_str(), 0755);
+    EXPECT_EQ(Entries(), (QStringList{"closed", "readonly.txt"}));
+    EXPECT_EQ(Entries("closed"), QStringList{"seq.txt"});
+}
+
+TEST_F(StringsFile, AWriteThatFailsKeepsTheOldFile) {
+    const AnsiString old = "old text\r\n";
+    Write("seq.txt", old);
+    TStringList list;
+    for (int i = 0; i < 100; ++i)
+        list.Add(kTopBar);
+    // The system lets no file grow beyond 64 bytes while this is set.
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const AnsiString message = SaveMessage(list, Path("seq.txt"));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(message, "Stream write error");
+    EXPECT_EQ(Read("seq.txt"), old);
+    EXPECT_EQ(Entries(), QStringList{"seq.txt"}) << "the new file was left behind";
+}
+
+// A full disk: a small file system of its own, filled up, in a child process
+// with its own view of the mounts. Needs the right to mount.
+TEST_F(StringsFile, AFullDiskKeepsTheOldFile) {
+    const AnsiString root = Path("small");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("small"));
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeFds[0]);
+        AnsiString out;
+        if (unshare(CLONE_NEWNS) != 0 ||
+            mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", root.c_str(), "tmpfs", 0, "size=64k") != 0) {
+            out = "skip";
+        } else {
+            const AnsiString old = "old text\r\n";
+            const AnsiString seq = root + "/seq.txt";
+            const int fd = open(seq.c_str(), O_WRONLY | O_CREAT, 0644);
+            (void)!write(fd, old.data(), old.size());
+            close(fd);
+            const int fill = open((root + "/fill").c_str(), O_WRONLY | O_CREAT, 0644);
+            const AnsiString block(4096, 'f');
+            while (write(fill, block.data(), block.size()) > 0) {
+            }
+            close(fill);
+            TStringList list;
+            for (int i = 0; i < 1000; ++i)
+                list.Add(kTopBar);
+            out = SaveMessage(list, seq);
+            QFile back(QString::fromStdString(seq));
+            back.open(QIODevice::ReadOnly);
+            out += back.readAll() == QByteArray(old.c_str()) ? "|old file whole" : "|old file lost";
+            out += "|" + QDir(QString::fromStdString(root))
+                             .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                             .join(",")
+                             .toStdString();
+        }
+        (void)!write(pipeFds[1], out.data(), out.size());
+        _exit(0);
+    }
+    close(pipeFds[1]);
+    AnsiString out;
+    char buffer[512];
+    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        out.append(buffer, size_t(n));
+    close(pipeFds[0]);
+    waitpid(child, nullptr, 0);
+    if (out == "skip")
+        GTEST_SKIP() << "no right to mount a small file system here";
+    EXPECT_EQ(out, "Stream write error|old file whole|fill,seq.txt");
+}
+
+TEST_F(StringsFile, SaveKeepsPermissionsAndFollowsLinks) {
+    TStringList list;
+    list.Add(kTopBar);
+
+    Write("kept.txt", "old\r\n");
+    ASSERT_EQ(chmod(Path("kept.txt").c_str(), 0640), 0);
+    list.SaveToFile(Path("kept.txt"));
+    struct stat info {};
+    ASSERT_EQ(stat(Path("kept.txt").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+
+    const mode_t oldMask = umask(027);
+    list.SaveToFile(Path("new.txt"));
+    umask(oldMask);
+    ASSERT_EQ(stat(Path("new.txt").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u) << "a new file gets what the umask allows";
+
+    ASSERT_EQ(symlink("kept.txt", Path("link.txt").c_str()), 0);
+    list.Add("more");
+    list.SaveToFile(Path("link.txt"));
+    EXPECT_EQ(Read("kept.txt"), list.Text());
+    struct stat linkInfo {};
+    ASSERT_EQ(lstat(Path("link.txt").c_str(), &linkInfo), 0);
+    EXPECT_TRUE(S_ISLNK(linkInfo.st_mode)) << "the link was replaced by a file";
+    EXPECT_EQ(Entries(), (QStringList{"kept.txt", "link.txt", "new.txt"}));
 }
 
 } // namespace

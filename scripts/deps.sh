@@ -2,7 +2,7 @@
 # program and the tests need, and skips apt entirely when all are present.
 VORKAN_PACKAGES=(
   cmake ninja-build g++ pkg-config python3
-  qt6-base-dev libgtest-dev libbenchmark-dev
+  qt6-base-dev libxcb1-dev libgtest-dev libbenchmark-dev
   fonts-wine
   xvfb xdotool xclip x11-utils imagemagick openbox desktop-file-utils pasmo
   clang libclang-rt-14-dev

@@ -33,6 +33,17 @@ REQUIRED_TOOLS = {
 
 MAIN_CAPTION_PATTERN = r"^VORKAN v1\.0$"
 
+# Client-area rectangles (left, top, width, height) of the window's buttons.
+BUTTONS = {
+    "Load": (479, 176, 50, 22), "Save": (535, 176, 50, 22), "Clear": (591, 176, 50, 22),
+    "Merge": (479, 204, 50, 22), "Clipboard": (479, 248, 80, 22),
+    "<": (591, 248, 24, 22), ">": (618, 248, 23, 22),
+    "Ins": (479, 296, 50, 22), "Dup": (535, 296, 50, 22), "Del": (591, 296, 50, 22),
+    "Up": (479, 336, 50, 22), "Down": (535, 336, 50, 22),
+    "Roll L": (479, 400, 50, 22), "Roll R": (535, 400, 50, 22),
+    "List U": (479, 440, 50, 22), "List D": (535, 440, 50, 22), "Reverse": (479, 480, 80, 22),
+}
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
@@ -446,6 +457,69 @@ class App:
     def release(self, button=1):
         self.server.run("xdotool", "mouseup", str(button))
 
+    def click_button(self, caption):
+        left, top, width, height = BUTTONS[caption]
+        self.click(left + width // 2, top + height // 2)
+
+    # -- other windows of the program: dialogs and message boxes --
+
+    def mapped_windows(self, pattern):
+        """The program's viewable windows whose caption matches `pattern`."""
+        found = self.server.run("xdotool", "search", "--name", pattern, check=False)
+        return [int(w) for w in found.split()
+                if int(w) != self.window and self.window_info(int(w)).get("Map State")
+                == "IsViewable"]
+
+    def wait_for_window(self, pattern, timeout=10.0, exclude=(), accept=lambda w: True):
+        """The first viewable window with a matching caption that is not in
+        `exclude` and passes `accept`; it has the keyboard focus when this
+        returns."""
+        window = wait_for(lambda: next((w for w in self.mapped_windows(pattern)
+                                        if w not in exclude and accept(w)), None),
+                          timeout, what=f"a window named {pattern}")
+        self.server.run("xdotool", "windowfocus", "--sync", str(window))
+        return window
+
+    def wait_window_gone(self, window, timeout=10.0):
+        wait_for(lambda: self.window_info(window).get("Map State") != "IsViewable",
+                 timeout, what=f"window {window} to close")
+
+    def keys_to(self, window, *keys):
+        """Presses keys in `window` through the X server's test input, as a
+        person would: a key that closes the window needs no window to send
+        its release to."""
+        self.server.run("xdotool", "windowfocus", "--sync", str(window))
+        self.server.run("xdotool", "key", *keys)
+
+    def choose_file(self, caption, path, answer_overwrite=None):
+        """Waits for the file dialog `caption`, types `path` over the name it
+        proposes and presses Return; `answer_overwrite` ("y" or "n") answers
+        the question that comes when the file exists."""
+        pattern = "^" + re.escape(caption) + "$"
+        dialog = self.wait_for_window(pattern)
+        self.keys_to(dialog, "ctrl+a")
+        self.server.run("xdotool", "type", path)
+        # The name field completes typed names from the folder's listing, which
+        # the dialog reads in the background; Return goes in once that is done.
+        time.sleep(0.5)
+        self.keys_to(dialog, "Return")
+        if answer_overwrite:
+            question = self.wait_for_window(
+                pattern, exclude=(dialog,),
+                accept=lambda w: int(self.window_info(w).get("Height", "0")) < 300)
+            self.keys_to(question, answer_overwrite)
+            self.wait_window_gone(question)
+            if answer_overwrite == "n":
+                return  # the dialog stays open for another name
+        self.wait_window_gone(dialog)
+
+    def dismiss_error_box(self, timeout=10.0):
+        """Waits for the error box, captioned with the application's title,
+        and closes it with Return."""
+        box = self.wait_for_window(r"^VORKAN$", timeout)
+        self.keys_to(box, "Return")
+        self.wait_window_gone(box)
+
     # -- the keyboard (the window must have the focus; with no window manager
     #    focus() gives it) --
 
@@ -463,6 +537,12 @@ class App:
     def clipboard_text(self):
         return self.server.run("xclip", "-o", "-selection", "clipboard", check=False).decode(
             errors="replace")
+
+    def clipboard_bytes(self, target=None):
+        """The clipboard's contents exactly as its owner sends them, asked for
+        as `target` (xclip's own choice when None)."""
+        args = ["xclip", "-o", "-selection", "clipboard"] + (["-t", target] if target else [])
+        return self.server.run(*args)
 
     def set_clipboard_text(self, text):
         """Owns the clipboard with `text` until the program takes it or the app stops."""

@@ -1,0 +1,589 @@
+// Load, Save, Merge and Clipboard through the real window, its real file
+// dialogs (driven as a user would, once they are shown) and the clipboard.
+#include "tests/FormFixture.h"
+
+#include "platform/Clipboard.h"
+
+#include <QAbstractItemView>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const AnsiString kBlank = "db #00,#00,#00,#00,#00,#00,#00,#00,#00";
+const AnsiString kTopBar = "db #FF,#00,#00,#00,#00,#00,#00,#00,#00";
+
+AnsiString Reason(int code) {
+    AnsiString text = std::strerror(code);
+    while (!text.empty() && text.back() == '.')
+        text.pop_back();
+    return text;
+}
+
+std::vector<AnsiString> All(const TStrings& s) {
+    std::vector<AnsiString> v;
+    for (int i = 0; i < s.Count(); ++i)
+        v.push_back(s.Get(i));
+    return v;
+}
+
+std::array<uint8_t, FrameSize> Bytes() {
+    std::array<uint8_t, FrameSize> b;
+    std::copy(std::begin(FrameBytes), std::end(FrameBytes), b.begin());
+    return b;
+}
+
+// A name typed into a file dialog's name field. Typing there replaces the
+// file picked in the listing; the offscreen dialog, whose name field never
+// has the focus, needs that done for it.
+void TypeName(QFileDialog* dialog, const std::string& name) {
+    for (auto* view : dialog->findChildren<QAbstractItemView*>())
+        view->clearSelection();
+    dialog->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(name));
+}
+
+class Files : public FormTest {
+protected:
+    // The window is the application's main form, as in the program, so the
+    // dialogs and boxes belong to it and hand the focus back to it.
+    void SetUp() override {
+        Application->OnException = [this](const Exception& e) { errors.push_back(e.Message()); };
+        Application->CreateForm(form);
+        FormMain = form;
+        ASSERT_EQ(Application->MainForm(), form);
+        ASSERT_TRUE(dir.isValid());
+        form->Show();
+        QApplication::processEvents();
+    }
+    void TearDown() override {
+        for (QTimer* t : watchers) {
+            EXPECT_FALSE(t->isActive()) << "a dialog or box the test waited for never came";
+            delete t;
+        }
+        form->Close();
+        FormTest::TearDown();
+    }
+    bool ListHasFocus() {
+        QApplication::processEvents();
+        return form->ListBoxFrames->Focused();
+    }
+
+    AnsiString Path(const AnsiString& name) const {
+        return dir.filePath(QString::fromStdString(name)).toStdString();
+    }
+    void Write(const AnsiString& name, const AnsiString& bytes) {
+        QFile f(QString::fromStdString(Path(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes.data(), qint64(bytes.size()));
+    }
+    AnsiString Read(const AnsiString& name) const {
+        QFile f(QString::fromStdString(Path(name)));
+        if (!f.open(QIODevice::ReadOnly))
+            return "<missing>";
+        const QByteArray b = f.readAll();
+        return AnsiString(b.constData(), size_t(b.size()));
+    }
+    QStringList Entries() const {
+        return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+
+    // Runs `act` on the next modal widget once it is shown; `act` says whether
+    // the widget was the one it waited for.
+    void WhenModal(std::function<bool(QWidget*)> act) {
+        auto* timer = new QTimer;
+        watchers.push_back(timer);
+        timer->setInterval(5);
+        QObject::connect(timer, &QTimer::timeout, [timer, act] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (w && act(w))
+                timer->stop();
+        });
+        timer->start();
+    }
+    // The next file dialog: `name` typed into its name field and accepted,
+    // or cancelled when `name` is nullptr. What it showed goes to `shown`.
+    struct Shown {
+        QString title, directory, selected, suffix;
+        QStringList filters;
+        QFileDialog::FileMode mode = QFileDialog::ExistingFiles;
+        QFileDialog::AcceptMode accept = QFileDialog::AcceptOpen;
+        bool confirmOverwrite = false;
+    };
+    void Dialog(const char* name, Shown* shown = nullptr) {
+        const std::string typed = name ? name : "";
+        const bool cancel = name == nullptr;
+        WhenModal([=](QWidget* w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            if (!dialog)
+                return false;
+            if (shown) {
+                shown->title = dialog->windowTitle();
+                shown->directory = dialog->directory().absolutePath();
+                const QStringList selected = dialog->selectedFiles();
+                shown->selected = selected.isEmpty() ? QString() : selected.first();
+                shown->suffix = dialog->defaultSuffix();
+                shown->filters = dialog->nameFilters();
+                shown->mode = dialog->fileMode();
+                shown->accept = dialog->acceptMode();
+                shown->confirmOverwrite = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
+            }
+            if (cancel) {
+                dialog->reject();
+            } else {
+                TypeName(dialog, typed);
+                static_cast<QDialog*>(dialog)->accept(); // the user's Return
+            }
+            return true;
+        });
+    }
+    // The next question box gets this answer.
+    void Answer(QMessageBox::StandardButton button, QString* text = nullptr) {
+        WhenModal([=](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (!box)
+                return false;
+            if (text)
+                *text = box->text();
+            box->button(button)->click();
+            return true;
+        });
+    }
+
+    void Load(const char* name) {
+        Dialog(name);
+        form->SpeedButtonLoad->Click();
+    }
+    void Merge(const char* name) {
+        Dialog(name);
+        form->SpeedButtonMerge->Click();
+    }
+    void Save(const char* name) {
+        Dialog(name);
+        form->SpeedButtonSave->Click();
+    }
+
+    // The whole state that a failing or cancelled command must leave alone.
+    struct State {
+        std::vector<AnsiString> lines;
+        int current;
+        std::array<uint8_t, FrameSize> bytes;
+        AnsiString openName, saveName;
+        bool operator==(const State&) const = default;
+    };
+    State Now() {
+        return {All(Lines()), Lines().ItemIndex(), Bytes(), form->OpenDialogSeq->FileName,
+                form->SaveDialogSeq->FileName};
+    }
+
+    QTemporaryDir dir;
+    std::vector<QTimer*> watchers;
+};
+
+// ---- dialogs
+
+TEST_F(Files, DialogsShowTheirSettingsAndTheLastName) {
+    Shown open, save;
+    Dialog(nullptr, &open);
+    form->SpeedButtonLoad->Click();
+    Dialog(nullptr, &save);
+    form->SpeedButtonSave->Click();
+    EXPECT_EQ(open.title, "Open LED sequence");
+    EXPECT_EQ(save.title, "Save LED sequence");
+    for (const Shown* s : {&open, &save}) {
+        EXPECT_EQ(s->filters, QStringList{"Text file (*.txt)"});
+        EXPECT_EQ(s->suffix, "txt");
+        EXPECT_EQ(s->directory, QDir::currentPath())
+            << "the first dialog opens in the current folder";
+        EXPECT_EQ(s->mode, QFileDialog::AnyFile) << "a missing file's name is accepted";
+    }
+    EXPECT_EQ(open.accept, QFileDialog::AcceptOpen);
+    EXPECT_EQ(save.accept, QFileDialog::AcceptSave);
+    EXPECT_TRUE(save.confirmOverwrite);
+
+    // The last name is preset, in its folder, in the other dialog.
+    Write("a.txt", kBlank + "\r\n");
+    Load(Path("a.txt").c_str());
+    Dialog(nullptr, &save);
+    form->SpeedButtonSave->Click();
+    EXPECT_EQ(save.selected.toStdString(), Path("a.txt"));
+    EXPECT_EQ(save.directory, dir.path());
+}
+
+TEST_F(Files, FileNamesPassBetweenTheDialogs) {
+    Write("a.txt", kBlank + "\r\n" + kTopBar + "\r\n");
+    Write("c.txt", "c\r\n");
+    struct Step {
+        const char* command;
+        const char* chosen; // nullptr: cancelled
+        const char* openName;
+        const char* saveName;
+        bool fails;
+    } steps[] = {
+        {"Load", "a.txt", "a.txt", "a.txt", false},
+        {"Save", "b.txt", "b.txt", "b.txt", false},
+        {"Merge", "c.txt", "c.txt", "c.txt", false},
+        {"Save", nullptr, "c.txt", "c.txt", false},
+        {"Load", nullptr, "c.txt", "c.txt", false},
+        {"Merge", nullptr, "c.txt", "c.txt", false},
+        {"Load", "missing.txt", "missing.txt", "c.txt", true},
+        {"Save", "a.txt", "a.txt", "a.txt", false},
+        {"Merge", "missing.txt", "missing.txt", "a.txt", true},
+        {"Save", "no folder/d.txt", "no folder/d.txt", "no folder/d.txt", true},
+    };
+    for (const Step& s : steps) {
+        const std::string where = std::string(s.command) + " " + (s.chosen ? s.chosen : "(cancel)");
+        const size_t errorsBefore = errors.size();
+        const AnsiString chosen = s.chosen ? Path(s.chosen) : AnsiString();
+        if (s.chosen && QFile::exists(QString::fromStdString(chosen)) &&
+            std::string(s.command) == "Save")
+            Answer(QMessageBox::Yes);
+        Dialog(s.chosen ? chosen.c_str() : nullptr);
+        const std::string command = s.command;
+        (command == "Load"   ? form->SpeedButtonLoad
+         : command == "Save" ? form->SpeedButtonSave
+                             : form->SpeedButtonMerge)
+            ->Click();
+        EXPECT_EQ(form->OpenDialogSeq->FileName, Path(s.openName)) << where;
+        EXPECT_EQ(form->SaveDialogSeq->FileName, Path(s.saveName)) << where;
+        EXPECT_EQ(errors.size() - errorsBefore, s.fails ? 1u : 0u) << where;
+    }
+    EXPECT_EQ(Read("b.txt"), kBlank + "\r\n" + kTopBar + "\r\n");
+    EXPECT_EQ(Read("a.txt"), kBlank + "\r\n" + kTopBar + "\r\n" + "c\r\n");
+}
+
+TEST_F(Files, CancelChangesNothing) {
+    SetLines({kBlank, kTopBar, "free"}, 1);
+    form->OpenDialogSeq->FileName = Path("x.txt");
+    form->SaveDialogSeq->FileName = Path("y.txt");
+    const State before = Now();
+    for (TSpeedButton* button :
+         {form->SpeedButtonLoad, form->SpeedButtonSave, form->SpeedButtonMerge}) {
+        Dialog(nullptr);
+        button->Click();
+        EXPECT_EQ(Now(), before) << button->Caption();
+        EXPECT_TRUE(ListHasFocus()) << button->Caption();
+    }
+    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(Entries().isEmpty());
+}
+
+TEST_F(Files, ANameTypedWithoutExtensionGetsTxt) {
+    Save(Path("plain").c_str());
+    EXPECT_EQ(form->SaveDialogSeq->FileName, Path("plain.txt"));
+    EXPECT_EQ(Read("plain.txt"), kBlank + "\r\n");
+    Write("other.txt", kTopBar + "\r\n");
+    Load(Path("other").c_str());
+    EXPECT_EQ(form->OpenDialogSeq->FileName, Path("other.txt"));
+    EXPECT_EQ(All(Lines()), std::vector<AnsiString>{kTopBar});
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(Files, SavingOverAFileAsksFirst) {
+    Write("old.txt", "old\r\n");
+    QString question;
+    bool stillOpen = false;
+    Answer(QMessageBox::No, &question);
+    WhenModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        if (!dialog)
+            return false;
+        TypeName(dialog, Path("old.txt"));
+        static_cast<QDialog*>(dialog)->accept(); // asks, and "No" keeps the dialog open
+        stillOpen = dialog->isVisible();
+        dialog->reject();
+        return true;
+    });
+    form->SpeedButtonSave->Click();
+    EXPECT_TRUE(question.contains("already exists")) << question.toStdString();
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(Read("old.txt"), "old\r\n");
+    EXPECT_EQ(form->OpenDialogSeq->FileName, "");
+
+    Answer(QMessageBox::Yes);
+    Save(Path("old.txt").c_str());
+    EXPECT_EQ(Read("old.txt"), kBlank + "\r\n");
+}
+
+// ---- the commands
+
+TEST_F(Files, LoadReplacesTheSequenceAndShowsItsFirstLine) {
+    Write("two.txt", kTopBar + "\nsecond");
+    SetLines({"a", "b", "c", "d"}, 3);
+    Load(Path("two.txt").c_str());
+    EXPECT_EQ(All(Lines()), (std::vector<AnsiString>{kTopBar, "second"}));
+    EXPECT_EQ(Lines().ItemIndex(), 0);
+    EXPECT_EQ(FrameBytes[0], 0xFF);
+    EXPECT_TRUE(ListHasFocus());
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(Files, MergeAppendsInFileOrderAndKeepsTheCurrentLine) {
+    Write("two.txt", "x\r\ny\r\n");
+    SetLines({"a", kTopBar, "c"}, 1);
+    Merge(Path("two.txt").c_str());
+    EXPECT_EQ(All(Lines()), (std::vector<AnsiString>{"a", kTopBar, "c", "x", "y"}));
+    EXPECT_EQ(Lines().ItemIndex(), 1);
+    EXPECT_EQ(FrameBytes[0], 0xFF);
+    EXPECT_TRUE(ListHasFocus());
+}
+
+TEST_F(Files, AFileWithNoLinesStartsANewSequenceOrAddsNothing) {
+    for (const AnsiString& empty : {AnsiString(), AnsiString("\0abc", 4)}) {
+        Write("empty.txt", empty);
+        SetLines({"a", kTopBar}, 1);
+        Merge(Path("empty.txt").c_str());
+        EXPECT_EQ(All(Lines()), (std::vector<AnsiString>{"a", kTopBar}));
+        EXPECT_EQ(Lines().ItemIndex(), 1);
+        EXPECT_EQ(form->SaveDialogSeq->FileName, Path("empty.txt"));
+
+        form->SaveDialogSeq->FileName.clear();
+        Load(Path("empty.txt").c_str());
+        EXPECT_EQ(All(Lines()), std::vector<AnsiString>{BlankFrameLine});
+        EXPECT_EQ(Lines().ItemIndex(), 0);
+        EXPECT_EQ(Bytes(), (std::array<uint8_t, FrameSize>{}));
+        EXPECT_EQ(form->SaveDialogSeq->FileName, Path("empty.txt"));
+    }
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(Files, OtherLinesAndHighBytesPassThroughUnchanged) {
+    const std::vector<AnsiString> odd = {
+        "free text",        "db #3f,#06,#5b,#4f,#66,#6d,#7d,#07,#ff",
+        "  db #00  ",       "\t",
+        "caf\xE9 \x80\xFF", ""};
+    AnsiString file;
+    for (const AnsiString& l : odd)
+        file += l + "\r\n";
+    Write("odd.txt", file);
+    Load(Path("odd.txt").c_str());
+    EXPECT_EQ(All(Lines()), odd);
+    Merge(Path("odd.txt").c_str());
+    std::vector<AnsiString> twice = odd;
+    twice.insert(twice.end(), odd.begin(), odd.end());
+    EXPECT_EQ(All(Lines()), twice);
+    Save(Path("out.txt").c_str());
+    EXPECT_EQ(Read("out.txt"), file + file);
+}
+
+TEST_F(Files, SaveWritesTheTextFormAndChangesNothing) {
+    SetLines({kBlank, kTopBar}, 1);
+    const State before = Now();
+    auto* model = static_cast<QAbstractItemView*>(form->ListBoxFrames->Widget())->model();
+    int told = 0;
+    QObject::connect(model, &QAbstractItemModel::modelReset, [&] { ++told; });
+    QObject::connect(model, &QAbstractItemModel::layoutChanged, [&] { ++told; });
+    QObject::connect(model, &QAbstractItemModel::dataChanged, [&] { ++told; });
+    Save(Path("two.txt").c_str());
+    const AnsiString expected = kBlank + "\r\n" + kTopBar + "\r\n";
+    ASSERT_EQ(expected.size(), 80u);
+    EXPECT_EQ(Read("two.txt"), expected);
+    State after = Now();
+    after.openName = before.openName;
+    after.saveName = before.saveName;
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(told, 0);
+    EXPECT_TRUE(ListHasFocus());
+}
+
+TEST_F(Files, LoadAndMergeTellTheListOnceEach) {
+    AnsiString file;
+    for (int i = 0; i < 5000; ++i)
+        file += "db #" + IntToHex(unsigned(i % 256), 2) + "\r\n";
+    Write("many.txt", file);
+    auto* model = static_cast<QAbstractItemView*>(form->ListBoxFrames->Widget())->model();
+    int resets = 0, inserts = 0, removals = 0;
+    QObject::connect(model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, [&] { ++inserts; });
+    QObject::connect(model, &QAbstractItemModel::rowsRemoved, [&] { ++removals; });
+    Load(Path("many.txt").c_str());
+    EXPECT_EQ(Lines().Count(), 5000);
+    EXPECT_EQ(resets, 1);
+    Merge(Path("many.txt").c_str());
+    EXPECT_EQ(Lines().Count(), 10000);
+    EXPECT_EQ(resets, 2);
+    EXPECT_EQ(inserts + removals, 0);
+}
+
+// ---- failures: the exact message, and nothing changed but what comes before
+
+TEST_F(Files, LoadAndMergeOfAFileThatCannotBeOpened) {
+    struct Case {
+        const char* name;
+        int code;
+    } cases[] = {{"missing.txt", ENOENT}, {"missing/x.txt", ENOENT}};
+    SetLines({"a", kTopBar}, 1);
+    form->SaveDialogSeq->FileName = Path("keep.txt");
+    for (const Case& c : cases) {
+        for (TSpeedButton* button : {form->SpeedButtonLoad, form->SpeedButtonMerge}) {
+            errors.clear();
+            State before = Now();
+            Dialog(Path(c.name).c_str());
+            button->Click();
+            before.openName = Path(c.name);
+            EXPECT_EQ(Now(), before) << c.name;
+            EXPECT_EQ(errors, std::vector<AnsiString>{"Cannot open file \"" + Path(c.name) +
+                                                      "\". " + Reason(c.code)})
+                << c.name;
+        }
+    }
+}
+
+// A file that may not be written: read-only for a user, immutable for the
+// superuser, whom permissions do not stop. Returns the error code that
+// writing it gives, or 0 when the system offers neither.
+int MakeUnwritable(const AnsiString& path) {
+    if (geteuid() != 0)
+        return chmod(path.c_str(), 0444) == 0 ? EACCES : 0;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int flags = 0;
+    const bool done = fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                      (flags |= FS_IMMUTABLE_FL, ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+    if (fd >= 0)
+        close(fd);
+    return done ? EPERM : 0;
+}
+
+void MakeWritable(const AnsiString& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int flags = 0;
+    if (fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_IMMUTABLE_FL)) {
+        flags &= ~FS_IMMUTABLE_FL;
+        ioctl(fd, FS_IOC_SETFLAGS, &flags);
+    }
+    if (fd >= 0)
+        close(fd);
+    chmod(path.c_str(), 0644);
+}
+
+TEST_F(Files, SaveThatCannotCreateTheFile) {
+    Write("locked.txt", "locked\r\n");
+    const int locked = MakeUnwritable(Path("locked.txt"));
+    struct Case {
+        const char* name;
+        int code;
+    } cases[] = {{"no folder/x.txt", ENOENT}, {"locked.txt", locked}};
+    for (const Case& c : cases) {
+        if (c.code == 0) {
+            MakeWritable(Path("locked.txt"));
+            GTEST_SKIP() << "no way here to make a file unwritable (immutable files need "
+                            "the right and a file system that has them): "
+                         << c.name << " not tried";
+        }
+        errors.clear();
+        State before = Now();
+        if (QFile::exists(QString::fromStdString(Path(c.name))))
+            Answer(QMessageBox::Yes);
+        Dialog(Path(c.name).c_str());
+        form->SpeedButtonSave->Click();
+        before.openName = before.saveName = Path(c.name);
+        EXPECT_EQ(Now(), before) << c.name;
+        EXPECT_EQ(errors, std::vector<AnsiString>{"Cannot create file \"" + Path(c.name) + "\". " +
+                                                  Reason(c.code)})
+            << c.name;
+    }
+    MakeWritable(Path("locked.txt"));
+    EXPECT_EQ(Read("locked.txt"), "locked\r\n");
+    EXPECT_EQ(Entries(), QStringList{"locked.txt"});
+}
+
+TEST_F(Files, AFailingWriteKeepsTheOldFile) {
+    AnsiString old(100, 'o');
+    Write("seq.txt", old);
+    SetLines(std::vector<AnsiString>(10, kTopBar));
+    // The system refuses to write more than 16 bytes into any file.
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 16;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    Answer(QMessageBox::Yes);
+    Save(Path("seq.txt").c_str());
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(errors, std::vector<AnsiString>{"Stream write error"});
+    EXPECT_EQ(Read("seq.txt"), old);
+    EXPECT_EQ(Entries(), QStringList{"seq.txt"}) << "the new file was left behind";
+    EXPECT_EQ(form->OpenDialogSeq->FileName, Path("seq.txt"));
+}
+
+TEST_F(Files, TheErrorBoxShowsTheMessageAndGivesTheFocusBack) {
+    Application->OnException = nullptr;
+    QString shown;
+    Dialog(Path("missing.txt").c_str());
+    Answer(QMessageBox::Ok, &shown);
+    form->SpeedButtonLoad->Click();
+    EXPECT_EQ(shown.toStdString(),
+              "Cannot open file \"" + Path("missing.txt") + "\". " + Reason(ENOENT) + ".");
+    EXPECT_TRUE(ListHasFocus());
+}
+
+// ---- the clipboard
+
+AnsiString ClipboardBytes(const QString& format = "text/plain") {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (!data)
+        return "<nothing>";
+    const QByteArray b = data->data(format);
+    return AnsiString(b.constData(), size_t(b.size()));
+}
+
+TEST_F(Files, ClipboardHoldsTheTextFormAndTheTerminator) {
+    struct Case {
+        const char* what;
+        std::vector<AnsiString> lines;
+        size_t size;
+    } cases[] = {
+        {"two frames", {kBlank, kTopBar}, 87},
+        {"one frame", {kTopBar}, 47},
+        {"no lines", {}, 7},
+        {"other text", {"free \xE9\xFF", ""}, 18},
+    };
+    for (const Case& c : cases) {
+        SetLines(c.lines, 0);
+        const State before = Now();
+        auto* other = new QMimeData;
+        other->setHtml("<b>someone else's</b>");
+        QGuiApplication::clipboard()->setMimeData(other);
+        form->SpeedButtonClipboard->Click();
+        AnsiString expected;
+        for (const AnsiString& l : c.lines)
+            expected += l + "\r\n";
+        expected += "db #ff\n";
+        EXPECT_EQ(ClipboardBytes(), expected) << c.what;
+        EXPECT_EQ(expected.size(), c.size) << c.what;
+        EXPECT_EQ(ClipboardBytes("text/plain;charset=utf-8"),
+                  QString::fromLatin1(expected.c_str()).toUtf8().toStdString())
+            << c.what;
+        EXPECT_FALSE(QGuiApplication::clipboard()->mimeData()->hasHtml()) << c.what;
+        EXPECT_EQ(Now(), before) << c.what;
+        form->SpeedButtonClipboard->Click();
+        EXPECT_EQ(ClipboardBytes(), expected) << c.what << ", copied twice";
+    }
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST(ClipboardObject, IsMadeOnceOnFirstUse) {
+    TClipboard* first = Clipboard();
+    EXPECT_EQ(Clipboard(), first);
+    EXPECT_EQ(Application->FindComponent("Clipboard"), first);
+}
+
+} // namespace
