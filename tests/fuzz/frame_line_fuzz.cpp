@@ -1,0 +1,136 @@
+// Arbitrary lines as the current frame of the real main window (offscreen):
+// LoadFrame never fails and reads the fixed columns, StoreFrame always writes
+// the 38-character canonical line, and reading that line gives the same bytes.
+// Neither touches another line or moves the current index.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "app/UnitMain.h"
+
+namespace {
+
+[[noreturn]] void Fail(const char* what) {
+    std::fprintf(stderr, "frame_line_fuzz: %s\n", what);
+    std::abort();
+}
+
+// Value of one character as a hexadecimal digit, 0 for anything else.
+int DigitValue(unsigned char c) {
+    static const char upper[] = "0123456789ABCDEF";
+    static const char lower[] = "0123456789abcdef";
+    for (int v = 0; v < 16; ++v)
+        if (c == static_cast<unsigned char>(upper[v]) || c == static_cast<unsigned char>(lower[v]))
+            return v;
+    return 0;
+}
+
+// Byte i sits in columns 4 + 4i and 5 + 4i; a column past the end is no digit.
+std::vector<uint8_t> ReferenceBytes(const AnsiString& line) {
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i < FrameSize; ++i) {
+        const size_t high = 4 + 4 * i, low = high + 1;
+        const int h = high < line.size() ? DigitValue(static_cast<unsigned char>(line[high])) : 0;
+        const int l = low < line.size() ? DigitValue(static_cast<unsigned char>(line[low])) : 0;
+        bytes.push_back(static_cast<uint8_t>(h * 16 + l));
+    }
+    return bytes;
+}
+
+AnsiString ReferenceLine(const std::vector<uint8_t>& bytes) {
+    AnsiString line = "db ";
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        char field[8];
+        std::snprintf(field, sizeof field, "#%02X%s", bytes[i], i + 1 < bytes.size() ? "," : "");
+        line += field;
+    }
+    return line;
+}
+
+std::vector<uint8_t> Buffer() {
+    return std::vector<uint8_t>(FrameBytes, FrameBytes + FrameSize);
+}
+
+std::vector<AnsiString> LinesOf(const TStrings& list) {
+    std::vector<AnsiString> lines;
+    for (int i = 0; i < list.Count(); ++i)
+        lines.push_back(list.Get(i));
+    return lines;
+}
+
+// Runs one of the two members and checks that only the current line may change.
+template <class Member> void Run(Member member, const char* name, const AnsiString& currentAfter) {
+    TListBoxStrings& items = *FormMain->ListBoxFrames->Items();
+    const int current = items.ItemIndex();
+    std::vector<AnsiString> expected = LinesOf(items);
+    expected[static_cast<size_t>(current)] = currentAfter;
+    try {
+        (FormMain->*member)();
+    } catch (const Exception& e) {
+        std::fprintf(stderr, "%s: %s\n", name, e.Message().c_str());
+        Fail("a frame routine failed");
+    }
+    if (items.ItemIndex() != current)
+        Fail("the current index moved");
+    if (LinesOf(items) != expected)
+        Fail("the list holds other lines than expected");
+}
+
+void LoadAndCheck(const AnsiString& line) {
+    Run(&TFormMain::LoadFrame, "LoadFrame", line);
+    if (Buffer() != ReferenceBytes(line))
+        Fail("LoadFrame read other bytes than the columns hold");
+}
+
+void StoreAndCheck() {
+    const std::vector<uint8_t> bytes = Buffer();
+    const AnsiString canonical = ReferenceLine(bytes);
+    if (canonical.size() != 38)
+        Fail("the reference line is not 38 characters");
+    Run(&TFormMain::StoreFrame, "StoreFrame", canonical);
+    if (Buffer() != bytes)
+        Fail("StoreFrame changed the frame buffer");
+    LoadAndCheck(canonical);
+    if (Buffer() != bytes)
+        Fail("the stored line reads back as other bytes");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    (void)argc;
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // The toolkit keeps a reference to its argument count for the whole run.
+    static int toolkitArgc = 1;
+    new TApplication(toolkitArgc, *argv); // lives for the run, reached through Application
+    Application->Title = "VORKAN";
+    Application->CreateForm(FormMain);
+    return 0;
+}
+
+// Input: one byte for the shape of the list (1 to 4 lines, which one is
+// current), then the current line. Its first nine bytes are also stored as a
+// frame of their own.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0)
+        return 0;
+    const int count = 1 + data[0] % 4;
+    const int current = (data[0] / 4) % count;
+    const AnsiString line(reinterpret_cast<const char*>(data + 1), size - 1);
+
+    TListBoxStrings& items = *FormMain->ListBoxFrames->Items();
+    items.Clear();
+    for (int i = 0; i < count; ++i)
+        items.Add(i == current ? line : "other line " + std::to_string(i));
+    items.SetItemIndex(current);
+
+    LoadAndCheck(line);
+    StoreAndCheck();
+
+    std::memset(FrameBytes, 0, FrameSize);
+    std::memcpy(FrameBytes, line.data(), line.size() < FrameSize ? line.size() : FrameSize);
+    StoreAndCheck();
+    return 0;
+}
