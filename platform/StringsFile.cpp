@@ -189,7 +189,9 @@ void ReplaceFile(const AnsiString& name, std::string_view text) {
     const size_t slash = target.rfind('/');
     const AnsiString dir =
         slash == AnsiString::npos ? AnsiString("./") : target.substr(0, slash + 1);
-    AnsiString temp = dir + ".save-XXXXXX";
+    const AnsiString base = slash == AnsiString::npos ? target : target.substr(slash + 1);
+    const long nameMax = ::pathconf(dir.c_str(), _PC_NAME_MAX);
+    AnsiString temp = dir + SavingFilePattern(base, nameMax > 0 ? size_t(nameMax) : 255);
     FileHandle file(::mkostemp(temp.data(), O_CLOEXEC));
     if (file.Get() < 0)
         ThrowCreateError(name, errno);

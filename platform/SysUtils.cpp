@@ -1,5 +1,6 @@
 #include "platform/SysUtils.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -86,4 +87,16 @@ Exception CurrentException() {
     } catch (...) {
         return Exception("");
     }
+}
+
+AnsiString SavingFilePattern(const AnsiString& name, size_t nameMax) {
+    static constexpr std::string_view kEnding = ".saving-XXXXXX";
+    size_t keep = name.size();
+    if (keep + kEnding.size() > nameMax) {
+        keep = nameMax > kEnding.size() ? nameMax - kEnding.size() : 0;
+        // A UTF-8 character has at most three continuation bytes (10xxxxxx).
+        for (int back = 0; back < 3 && keep > 0 && (uint8_t(name[keep]) & 0xC0) == 0x80; ++back)
+            --keep;
+    }
+    return name.substr(0, keep) + AnsiString(kEnding);
 }

@@ -85,3 +85,10 @@ AnsiString IntToHex(unsigned value, int digits);
 // The absolute form of a file name, given the current folder: "." and ".."
 // parts and doubled slashes are taken out by the text alone.
 AnsiString AbsoluteFilePath(const AnsiString& cwd, const AnsiString& name);
+
+// The name pattern (for mkstemp) of the new file a save writes next to the
+// file `name` (without folder) before it takes that file's place: the name
+// followed by ".saving-XXXXXX", so a file left by a killed save tells what it
+// is. A name too long for `nameMax` bytes with that ending is cut short, never
+// inside a UTF-8 character.
+AnsiString SavingFilePattern(const AnsiString& name, size_t nameMax);

@@ -251,6 +251,32 @@ TEST(FilePath, AbsoluteFormIsWorkedOutFromTheText) {
         EXPECT_EQ(AbsoluteFilePath(c.cwd, c.name), c.full) << c.cwd << " + " << c.name;
 }
 
+TEST(SavingFile, IsNamedAfterTheTargetWithinTheNameLimit) {
+    const AnsiString ending = ".saving-XXXXXX";
+    struct Case {
+        const char* what;
+        AnsiString name;
+        AnsiString kept; // of the name, before the ending
+    } cases[] = {
+        {"short name", "seq.txt", "seq.txt"},
+        {"just fits", AnsiString(241, 'n'), AnsiString(241, 'n')},
+        {"longest name", AnsiString(255, 'n'), AnsiString(241, 'n')},
+        {"cut before a UTF-8 character", AnsiString(240, 'a') + "\xC3\xA9" + AnsiString(20, 'b'),
+         AnsiString(240, 'a')},
+        {"cut after a UTF-8 character", AnsiString(239, 'a') + "\xC3\xA9" + AnsiString(20, 'b'),
+         AnsiString(239, 'a') + "\xC3\xA9"},
+        {"a four-byte character", AnsiString(238, 'a') + "\xF0\x9F\x98\x80" + "bbbbbbbbbbbbbbbb",
+         AnsiString(238, 'a')},
+        {"Latin-1 bytes lose at most three", AnsiString(200, 'a') + AnsiString(60, '\xA9'),
+         AnsiString(200, 'a') + AnsiString(38, '\xA9')},
+    };
+    for (const Case& c : cases) {
+        const AnsiString pattern = SavingFilePattern(c.name, 255);
+        EXPECT_EQ(pattern, c.kept + ending) << c.what;
+        EXPECT_LE(pattern.size(), 255u) << c.what;
+    }
+}
+
 TEST(ErrorDescription, LosesTrailingBlanksControlCharactersAndFullStops) {
     struct Case {
         const char *given, *shown;
@@ -387,6 +413,23 @@ TEST_F(StringsFile, AFullDiskKeepsTheOldFile) {
     if (out == "skip")
         GTEST_SKIP() << "no right to mount a small file system here";
     EXPECT_EQ(out, "Stream write error|old file whole|fill,seq.txt");
+}
+
+// The new file is named after the target: a target whose name has the
+// longest length the folder allows is saved all the same.
+TEST_F(StringsFile, TheLongestNameIsSaved) {
+    const long nameMax = pathconf(dir.path().toLocal8Bit().constData(), _PC_NAME_MAX);
+    ASSERT_GT(nameMax, 14);
+    for (const AnsiString& name :
+         {AnsiString(size_t(nameMax), 'n'), AnsiString(size_t(nameMax) - 14, 'm')}) {
+        Write(name.c_str(), "old\r\n");
+        TStringList list;
+        list.Add(kTopBar);
+        EXPECT_EQ(SaveMessage(list, Path(name.c_str())), "saved") << name.size();
+        EXPECT_EQ(Read(name.c_str()), kTopBar + "\r\n") << name.size();
+        EXPECT_EQ(Entries().size(), 1) << name.size();
+        QFile::remove(QString::fromLocal8Bit(Path(name.c_str()).c_str()));
+    }
 }
 
 TEST_F(StringsFile, SaveKeepsPermissionsAndFollowsLinks) {
