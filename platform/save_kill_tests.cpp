@@ -1,0 +1,205 @@
+// A save killed at any moment: the target holds its old bytes or all the new
+// ones, and at most one new file is left, named after the target.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "model/FrameLine.h"
+#include "platform/Classes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+AnsiString ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    AnsiString bytes(size_t(fs::file_size(path)), '\0');
+    in.read(bytes.data(), std::streamsize(bytes.size()));
+    bytes.resize(size_t(in.gcount()));
+    return bytes;
+}
+
+void WriteFile(const fs::path& path, const AnsiString& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+// `count` frame lines, each frame made from `seed` and its index.
+TStringList Sequence(int count, unsigned seed) {
+    TStringList list;
+    uint8_t frame[FrameSize];
+    for (int i = 0; i < count; ++i) {
+        for (int d = 0; d < FrameSize; ++d)
+            frame[d] = uint8_t((unsigned(i) * 31 + seed) >> d);
+        list.Add(FormatFrameLine(frame));
+    }
+    return list;
+}
+
+// A child that saves `list` over `target` and ends; the parent gets its id.
+pid_t SaveInChild(const TStringList& list, const fs::path& target) {
+    const pid_t child = fork();
+    if (child == 0) {
+        try {
+            list.SaveToFile(target.string());
+        } catch (...) {
+            _exit(2);
+        }
+        _exit(0);
+    }
+    return child;
+}
+
+unsigned EnvOr(const char* name, unsigned fallback) {
+    const char* value = std::getenv(name);
+    return value && *value ? unsigned(std::strtoul(value, nullptr, 10)) : fallback;
+}
+
+size_t EntryCount(const fs::path& dir) {
+    return size_t(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+}
+
+// When, after the fork, the new file appeared and the save ended: the save
+// is watched while it runs, and left to finish.
+struct Phases {
+    double fileMade = 0, ended = 0;
+};
+Phases Watch(const TStringList& list, const fs::path& target) {
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    const pid_t child = SaveInChild(list, target);
+    Phases phases;
+    int status = 0;
+    // Looks now and then, so the watching leaves the save its processor.
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (phases.fileMade == 0 && EntryCount(target.parent_path()) > 1)
+            phases.fileMade = std::chrono::duration<double>(Clock::now() - start).count();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    phases.ended = std::chrono::duration<double>(Clock::now() - start).count();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a plain save failed";
+    return phases;
+}
+
+// A folder of its own, removed with what it holds.
+struct Folder {
+    fs::path path;
+    Folder() {
+        // A memory file system when there is one: a kill ends the process,
+        // not the system, so what the program leaves is the same as on a
+        // disk, and hundreds of synced saves of several MB would only wear
+        // the disk.
+        const fs::path base =
+            fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+        std::string made = (base / "vorkan-kill-XXXXXX").string();
+        if (mkdtemp(made.data()))
+            path = made;
+    }
+    ~Folder() {
+        if (!path.empty())
+            fs::remove_all(path);
+    }
+};
+
+// A child saving a sequence over an existing file is killed at random
+// moments: a third of the kills aimed before the new file appears, a third
+// while it is written, a third around the end of the save, by times
+// measured on saves left to finish (only used to aim, never checked).
+TEST(SaveKilled, LeavesTheOldOrTheNewFileAndAtMostOneSavingFile) {
+    const Folder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const fs::path dir = folder.path;
+    const fs::path target = dir / "sequence.txt";
+    const AnsiString savingPrefix = "sequence.txt.saving-";
+
+    const TStringList older = Sequence(75000, 7);
+    const TStringList newer = Sequence(100000, 11); // 4 MB, a different size
+    const AnsiString oldBytes = older.Text();
+    const AnsiString newBytes = newer.Text();
+    ASSERT_NE(oldBytes.size(), newBytes.size());
+
+    auto reset = [&] {
+        for (const auto& entry : fs::directory_iterator(dir))
+            fs::remove(entry.path());
+        WriteFile(target, oldBytes);
+    };
+
+    std::vector<Phases> watched;
+    for (int i = 0; i < 3; ++i) {
+        reset();
+        watched.push_back(Watch(newer, target));
+        ASSERT_EQ(ReadFile(target), newBytes);
+        ASSERT_EQ(EntryCount(dir), 1u);
+    }
+    std::sort(watched.begin(), watched.end(),
+              [](const Phases& a, const Phases& b) { return a.ended < b.ended; });
+    const Phases typical = watched[1];
+    const double made = typical.fileMade > 0 ? typical.fileMade : typical.ended / 2;
+    const std::uniform_real_distribution<double> aims[] = {
+        std::uniform_real_distribution<double>(0, made),
+        std::uniform_real_distribution<double>(made, typical.ended),
+        std::uniform_real_distribution<double>(typical.ended * 0.9, typical.ended * 1.2),
+    };
+
+    const unsigned seed = EnvOr("VORKAN_KILL_SEED", 1);
+    const unsigned rounds = EnvOr("VORKAN_KILL_ROUNDS", 200);
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> pick(0, 2);
+    int before = 0, during = 0, after = 0, finished = 0;
+    for (unsigned round = 0; round < rounds; ++round) {
+        reset();
+        const pid_t child = SaveInChild(newer, target);
+        auto aim = aims[pick(random)];
+        std::this_thread::sleep_for(std::chrono::duration<double>(aim(random)));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        const bool killed = WIFSIGNALED(status);
+        ASSERT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0))
+            << "round " << round << ": the save failed";
+
+        const AnsiString now = ReadFile(target);
+        const bool old = now == oldBytes;
+        ASSERT_TRUE(old || now == newBytes)
+            << "round " << round << ": the target holds " << now.size() << " bytes, neither file";
+        std::vector<fs::path> others;
+        for (const auto& entry : fs::directory_iterator(dir))
+            if (entry.path() != target)
+                others.push_back(entry.path());
+        ASSERT_LE(others.size(), 1u) << "round " << round;
+        if (!others.empty()) {
+            const AnsiString name = others[0].filename().string();
+            EXPECT_EQ(name.substr(0, savingPrefix.size()), savingPrefix) << "round " << round;
+            EXPECT_EQ(name.size(), savingPrefix.size() + 6) << name;
+            const AnsiString left = ReadFile(others[0]);
+            EXPECT_EQ(newBytes.compare(0, left.size(), left), 0)
+                << "round " << round << ": the file left holds other than the start of the text";
+            EXPECT_TRUE(old) << "round " << round << ": a new file remains after the rename";
+        }
+        if (!killed)
+            ++finished;
+        else if (!old)
+            ++after;
+        else if (others.empty())
+            ++before;
+        else
+            ++during;
+    }
+    std::printf("seed %u, %u kills of a %zu-byte save over %zu bytes (%.1f ms, the new file "
+                "made at %.1f ms): %d before the new file, %d while it was written, %d after "
+                "the rename, %d saves finished first\n",
+                seed, rounds, newBytes.size(), oldBytes.size(), typical.ended * 1000,
+                typical.fileMade * 1000, before, during, after, finished);
+}
+
+} // namespace
