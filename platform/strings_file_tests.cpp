@@ -317,7 +317,8 @@ TEST_F(StringsFile, SaveThatCannotCreateTheFileKeepsEverything) {
 TEST_F(StringsFile, AReadOnlyFileOrFolderIsNotReplaced) {
     // A file nobody but its owner may write, in a folder open to everybody;
     // and a file anybody may write, in a folder where nobody may make a new
-    // one (writing in place could lose the file, so it is not done either).
+    // one (writing in place could lose the file, so it is not done either),
+    // nor the file itself.
     Write("readonly.txt", "old text\r\n");
     ASSERT_EQ(chmod(Path("readonly.txt").c_str(), 0444), 0);
     ASSERT_TRUE(QDir(dir.path()).mkdir("closed"));
@@ -326,7 +327,7 @@ TEST_F(StringsFile, AReadOnlyFileOrFolderIsNotReplaced) {
     ASSERT_EQ(chmod(Path("closed").c_str(), 0555), 0);
     ASSERT_EQ(chmod(dir.path().toLocal8Bit().constData(), 0777), 0);
 
-    for (const char* name : {"readonly.txt", "closed/seq.txt"}) {
+    for (const char* name : {"readonly.txt", "closed/seq.txt", "closed/new.txt"}) {
         const AnsiString path = Path(name);
         const AnsiString message = AsOrdinaryUser([&] {
             TStringList list;
@@ -334,7 +335,8 @@ TEST_F(StringsFile, AReadOnlyFileOrFolderIsNotReplaced) {
             return SaveMessage(list, path);
         });
         EXPECT_EQ(message, "Cannot create file \"" + path + "\". Permission denied");
-        EXPECT_EQ(Read(name), "old text\r\n") << name;
+        EXPECT_EQ(Read(name), AnsiString(name) == "closed/new.txt" ? "<missing>" : "old text\r\n")
+            << name;
     }
     chmod(Path("closed").c_str(), 0755);
     EXPECT_EQ(Entries(), (QStringList{"closed", "readonly.txt"}));
