@@ -1,0 +1,163 @@
+// The real main window as the application's main form, a folder of files,
+// and its file dialogs and boxes answered as a user would.
+#pragma once
+
+#include "tests/FileDialogs.h"
+#include "tests/FormFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <cstring>
+
+inline const AnsiString kBlank = "db #00,#00,#00,#00,#00,#00,#00,#00,#00";
+inline const AnsiString kTopBar = "db #FF,#00,#00,#00,#00,#00,#00,#00,#00";
+
+inline AnsiString Reason(int code) {
+    AnsiString text = std::strerror(code);
+    while (!text.empty() && text.back() == '.')
+        text.pop_back();
+    return text;
+}
+
+inline std::vector<AnsiString> All(const TStrings& s) {
+    std::vector<AnsiString> v;
+    for (int i = 0; i < s.Count(); ++i)
+        v.push_back(s.Get(i));
+    return v;
+}
+
+inline std::array<uint8_t, FrameSize> Bytes() {
+    std::array<uint8_t, FrameSize> b;
+    std::copy(std::begin(FrameBytes), std::end(FrameBytes), b.begin());
+    return b;
+}
+
+class Files : public FormTest {
+protected:
+    // The window is the application's main form, as in the program, so the
+    // dialogs and boxes belong to it and hand the focus back to it.
+    void SetUp() override {
+        Application->OnException = [this](const Exception& e) { errors.push_back(e.Message()); };
+        Application->CreateForm(form);
+        FormMain = form;
+        ASSERT_EQ(Application->MainForm(), form);
+        ASSERT_TRUE(dir.isValid());
+        form->Show();
+        QApplication::processEvents();
+    }
+    void TearDown() override {
+        for (QTimer* t : watchers) {
+            EXPECT_FALSE(t->isActive()) << "a dialog or box the test waited for never came";
+            delete t;
+        }
+        form->Close();
+        FormTest::TearDown();
+    }
+    bool ListHasFocus() {
+        QApplication::processEvents();
+        return form->ListBoxFrames->Focused();
+    }
+
+    AnsiString Path(const AnsiString& name) const {
+        return dir.filePath(QString::fromStdString(name)).toStdString();
+    }
+    void Write(const AnsiString& name, const AnsiString& bytes) {
+        QFile f(QString::fromStdString(Path(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes.data(), qint64(bytes.size()));
+    }
+    AnsiString Read(const AnsiString& name) const {
+        QFile f(QString::fromStdString(Path(name)));
+        if (!f.open(QIODevice::ReadOnly))
+            return "<missing>";
+        const QByteArray b = f.readAll();
+        return AnsiString(b.constData(), size_t(b.size()));
+    }
+    QStringList Entries() const {
+        return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+
+    // Runs `act` on the next modal widget once it is shown; `act` says whether
+    // the widget was the one it waited for.
+    void WhenModal(std::function<bool(QWidget*)> act) { watchers.push_back(::WhenModal(act)); }
+    // The next file dialog: `name` typed into its name field and accepted,
+    // or cancelled when `name` is nullptr. What it showed goes to `shown`.
+    struct Shown {
+        QString title, directory, selected, suffix;
+        QStringList filters;
+        QFileDialog::FileMode mode = QFileDialog::ExistingFiles;
+        QFileDialog::AcceptMode accept = QFileDialog::AcceptOpen;
+        bool confirmOverwrite = false;
+    };
+    void Dialog(const char* name, Shown* shown = nullptr) {
+        const std::string typed = name ? name : "";
+        const bool cancel = name == nullptr;
+        WhenModal([=](QWidget* w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            if (!dialog)
+                return false;
+            if (shown) {
+                shown->title = dialog->windowTitle();
+                shown->directory = dialog->directory().absolutePath();
+                const QStringList selected = dialog->selectedFiles();
+                shown->selected = selected.isEmpty() ? QString() : selected.first();
+                shown->suffix = dialog->defaultSuffix();
+                shown->filters = dialog->nameFilters();
+                shown->mode = dialog->fileMode();
+                shown->accept = dialog->acceptMode();
+                shown->confirmOverwrite = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
+            }
+            if (cancel) {
+                dialog->reject();
+            } else {
+                TypeName(dialog, typed);
+                static_cast<QDialog*>(dialog)->accept(); // the user's Return
+            }
+            return true;
+        });
+    }
+    // The next question box gets this answer.
+    void Answer(QMessageBox::StandardButton button, QString* text = nullptr) {
+        WhenModal([=](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (!box)
+                return false;
+            if (text)
+                *text = box->text();
+            box->button(button)->click();
+            return true;
+        });
+    }
+
+    void Load(const char* name) {
+        Dialog(name);
+        form->SpeedButtonLoad->Click();
+    }
+    void Merge(const char* name) {
+        Dialog(name);
+        form->SpeedButtonMerge->Click();
+    }
+    void Save(const char* name) {
+        Dialog(name);
+        form->SpeedButtonSave->Click();
+    }
+
+    // The whole state that a failing or cancelled command must leave alone.
+    struct State {
+        std::vector<AnsiString> lines;
+        int current;
+        std::array<uint8_t, FrameSize> bytes;
+        AnsiString openName, saveName;
+        bool operator==(const State&) const = default;
+    };
+    State Now() {
+        return {All(Lines()), Lines().ItemIndex(), Bytes(), form->OpenDialogSeq->FileName,
+                form->SaveDialogSeq->FileName};
+    }
+
+    QTemporaryDir dir;
+    std::vector<QTimer*> watchers;
+};

@@ -1,0 +1,167 @@
+// Files that are no sequence at all, loaded through the real window: each
+// loads, shows its first line and saves back as the text form of its lines.
+#include "tests/FilesFixture.h"
+
+#include <atomic>
+#include <fcntl.h>
+#include <random>
+#include <set>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// The reading rule byte by byte: a zero byte ends the text, CR LF, a lone
+// CR and a lone LF each end one line, a line end at the very end adds none.
+std::vector<AnsiString> LinesOf(const AnsiString& bytes) {
+    std::vector<AnsiString> lines;
+    AnsiString line;
+    bool open = false;
+    for (size_t i = 0; i < bytes.size() && bytes[i] != '\0'; ++i) {
+        const char c = bytes[i];
+        if (c != '\r' && c != '\n') {
+            line += c;
+            open = true;
+            continue;
+        }
+        lines.push_back(line);
+        line.clear();
+        open = false;
+        if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+            ++i;
+    }
+    if (open)
+        lines.push_back(line);
+    return lines;
+}
+
+AnsiString TextForm(const std::vector<AnsiString>& lines) {
+    AnsiString text;
+    for (const AnsiString& l : lines)
+        text += l + "\r\n";
+    return text;
+}
+
+AnsiString RandomBytes(size_t size, unsigned seed, unsigned low, unsigned high) {
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<unsigned> byte(low, high);
+    AnsiString bytes(size, '\0');
+    for (char& c : bytes)
+        c = char(byte(random));
+    return bytes;
+}
+
+// Lines of bytes 128-255 only, in the form Save writes.
+AnsiString HighBytesFile() {
+    AnsiString file;
+    for (int line = 0; line < 300; ++line) {
+        for (int b = 128 + line % 128; b < 256; ++b)
+            file += char(b);
+        file += "\r\n";
+    }
+    return file;
+}
+
+class BadInputs : public Files {
+protected:
+    // Load, let the window paint everything, Save: what was saved, or the
+    // first message the window showed.
+    AnsiString LoadShowAndSave(const AnsiString& in, const AnsiString& out) {
+        errors.clear();
+        Load(Path(in).c_str());
+        QApplication::processEvents(); // the list and the display paint
+        if (!errors.empty())
+            return "load: " + errors.front();
+        if (Lines().ItemIndex() != 0)
+            return "line " + std::to_string(Lines().ItemIndex()) + " current after the load";
+        Save(Path(out).c_str());
+        if (!errors.empty())
+            return "save: " + errors.front();
+        return Read(out);
+    }
+};
+
+TEST_F(BadInputs, LoadShowAndSaveTheirTextForm) {
+    struct Case {
+        const char* what;
+        AnsiString bytes;
+        bool savedAsIs; // already the text form: CR LF after every line, no zero byte
+    } cases[] = {
+        {"random bytes", RandomBytes(1 << 16, 1, 0, 255), false},
+        {"random bytes, no zero byte", RandomBytes(1 << 16, 2, 1, 255), false},
+        {"random line ends and high bytes",
+         RandomBytes(1 << 16, 3, 10, 13) + RandomBytes(1 << 12, 4, 128, 255), false},
+        {"bytes 128-255", HighBytesFile(), true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const AnsiString in = "in" + std::to_string(n) + ".txt";
+        const AnsiString out = "out" + std::to_string(n++) + ".txt";
+        Write(in, c.bytes);
+        const std::vector<AnsiString> lines = LinesOf(c.bytes);
+        ASSERT_FALSE(lines.empty()) << c.what << ": a case that loads nothing shows nothing";
+        const AnsiString saved = LoadShowAndSave(in, out);
+        EXPECT_EQ(All(Lines()), lines) << c.what;
+        EXPECT_EQ(saved, TextForm(lines)) << c.what;
+        if (c.savedAsIs) {
+            EXPECT_EQ(saved, c.bytes) << c.what;
+        }
+    }
+}
+
+// The text form of the first `size` bytes of a file of CR LF lines.
+AnsiString FormOfStart(const AnsiString& file, size_t size) {
+    AnsiString start = file.substr(0, size);
+    if (start.empty() || start.ends_with("\r\n"))
+        return start;
+    return start + (start.back() == '\r' ? "\n" : "\r\n");
+}
+
+// Another thread keeps writing the file while the window loads it: it
+// appends the lines of one fixed text in pieces and now and then cuts the
+// file back to a random length. Every byte the file ever holds at an offset
+// is that text's byte there, so whatever a load reads is a start of the
+// text, and the lines loaded are the lines of that start.
+TEST_F(BadInputs, AFileThatChangesWhileItIsRead) {
+    AnsiString text;
+    for (int i = 0; text.size() < (8 << 20); ++i)
+        text += "line " + std::to_string(i) + " " + AnsiString(size_t(i % 70), 'x') + "\r\n";
+    Write("moving.txt", text.substr(0, 1 << 20));
+
+    std::atomic<bool> stop = false;
+    std::thread writer([&] {
+        std::mt19937 random(5);
+        const int fd = open(Path("moving.txt").c_str(), O_WRONLY | O_CLOEXEC);
+        size_t size = 1 << 20;
+        while (!stop) {
+            if (size >= text.size() || random() % 16 == 0) {
+                size = std::uniform_int_distribution<size_t>(0, size)(random);
+                (void)!ftruncate(fd, off_t(size));
+            }
+            const size_t piece = std::min(text.size() - size, size_t(1) + random() % 65536);
+            if (pwrite(fd, text.data() + size, piece, off_t(size)) > 0)
+                size += piece;
+        }
+        close(fd);
+    });
+
+    std::set<size_t> sizes;
+    for (int round = 0; round < 20; ++round) {
+        const AnsiString out = "out" + std::to_string(round) + ".txt";
+        const AnsiString saved = LoadShowAndSave("moving.txt", out);
+        sizes.insert(saved.size());
+        if (All(Lines()) == std::vector<AnsiString>{BlankFrameLine})
+            continue; // read while the file was empty: a new sequence
+        bool aStart = false;
+        for (size_t back = 0; back <= 2 && back < saved.size(); ++back)
+            aStart = aStart || FormOfStart(text, saved.size() - back) == saved;
+        EXPECT_TRUE(aStart) << "round " << round << ": " << saved.size()
+                            << " bytes saved are no start of the text"
+                            << (saved.rfind("load: ", 0) == 0 ? ", " + saved : "");
+    }
+    stop = true;
+    writer.join();
+    std::printf("20 loads of a changing file saved %zu different lengths\n", sizes.size());
+}
+
+} // namespace
