@@ -13,10 +13,11 @@ void TFormMain::StoreFrame() {
     items->Put(items->ItemIndex(), FormatFrameLine(FrameBytes));
 }
 
-// With no current line the read fails and FrameBytes keeps its bytes.
+// With no current line the read fails and FrameBytes keeps its bytes. Only
+// the columns of the nine bytes are read, so a long line is never copied whole.
 void TFormMain::LoadFrame() {
     TListBoxStrings* items = ListBoxFrames->Items();
-    const AnsiString line = items->Get(items->ItemIndex());
+    const AnsiString line(items->Line(items->ItemIndex()).substr(0, 4 * FrameSize + 2));
     ParseFrameLine(line, FrameBytes);
 }
 

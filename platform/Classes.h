@@ -108,6 +108,11 @@ public:
     // EStringListError and nothing changes), and the current index stays.
     // The texts are swapped, not copied, so this never runs out of memory.
     void Exchange(int i, int j);
+    // Line i read in place, without a copy; valid until the list changes.
+    std::string_view Line(int i) const {
+        CheckIndex(i, Count());
+        return lines_[static_cast<size_t>(i)];
+    }
 
 protected:
     // Appended lines go straight to the end of the store: they move no

@@ -251,6 +251,9 @@ void TSpeedButton::Click() {
 
 // ---------------------------------------------------------------- TListBox
 
+// The most of a line a row shows: more than the widest screen holds.
+constexpr size_t kShownChars = 4096;
+
 // The rows of the list, read straight from the item store.
 class TListBox::Model : public QAbstractListModel, public TListBoxObserver {
 public:
@@ -262,8 +265,11 @@ public:
     QVariant data(const QModelIndex& index, int role) const override {
         if (role != Qt::DisplayRole || !index.isValid())
             return {};
-        // Every byte shows as one character, nothing is lost.
-        return QString::fromLatin1(box_->Items()->Get(index.row()));
+        // Every byte shows as one character. A row shows no more than its
+        // start, so a line of any length costs the view only that start: a
+        // whole 100 MB line laid out as text took ten times its size.
+        const std::string_view line = box_->Items()->Line(index.row());
+        return QString::fromLatin1(line.data(), qsizetype(std::min(line.size(), kShownChars)));
     }
 
     void BeginInsert(int i) override {

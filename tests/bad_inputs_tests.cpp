@@ -2,6 +2,7 @@
 // loads, shows its first line and saves back as the text form of its lines.
 #include "tests/FilesFixture.h"
 
+#include <QAbstractItemView>
 #include <atomic>
 #include <fcntl.h>
 #include <random>
@@ -74,6 +75,12 @@ protected:
             return "load: " + errors.front();
         if (Lines().ItemIndex() != 0)
             return "line " + std::to_string(Lines().ItemIndex()) + " current after the load";
+        // The first row shows its line's start, as wide as any screen.
+        auto* view = static_cast<QAbstractItemView*>(form->ListBoxFrames->Widget());
+        const QString shown = view->model()->index(0, 0).data().toString();
+        const QString line = QString::fromLatin1(Lines().Get(0));
+        if (!line.startsWith(shown) || shown.size() < std::min<qsizetype>(line.size(), 1000))
+            return "the first row shows " + std::to_string(shown.size()) + " characters";
         Save(Path(out).c_str());
         if (!errors.empty())
             return "save: " + errors.front();
@@ -92,6 +99,7 @@ TEST_F(BadInputs, LoadShowAndSaveTheirTextForm) {
         {"random line ends and high bytes",
          RandomBytes(1 << 16, 3, 10, 13) + RandomBytes(1 << 12, 4, 128, 255), false},
         {"bytes 128-255", HighBytesFile(), true},
+        {"one line of 1 MB", RandomBytes(1 << 20, 6, 14, 255) + "\r\n", true},
     };
     int n = 0;
     for (const Case& c : cases) {
