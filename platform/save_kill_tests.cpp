@@ -69,23 +69,25 @@ size_t EntryCount(const fs::path& dir) {
     return size_t(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
 }
 
-// When, after the fork, the new file appeared and the save ended: the save
-// is watched while it runs, and left to finish.
+// When, after the fork, the new file appeared and the save ended; the save
+// is left to finish. Looking for the new file takes processor time from the
+// save, so only the moment it ends is known when `look` is false.
 struct Phases {
     double fileMade = 0, ended = 0;
 };
-Phases Watch(const TStringList& list, const fs::path& target) {
+Phases Watch(const TStringList& list, const fs::path& target, bool look) {
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     const pid_t child = SaveInChild(list, target);
     Phases phases;
     int status = 0;
-    // Looks now and then, so the watching leaves the save its processor.
-    while (waitpid(child, &status, WNOHANG) == 0) {
+    while (look && waitpid(child, &status, WNOHANG) == 0) {
         if (phases.fileMade == 0 && EntryCount(target.parent_path()) > 1)
             phases.fileMade = std::chrono::duration<double>(Clock::now() - start).count();
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
+    if (!look)
+        waitpid(child, &status, 0);
     phases.ended = std::chrono::duration<double>(Clock::now() - start).count();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a plain save failed";
     return phases;
@@ -134,21 +136,26 @@ TEST(SaveKilled, LeavesTheOldOrTheNewFileAndAtMostOneSavingFile) {
         WriteFile(target, oldBytes);
     };
 
-    std::vector<Phases> watched;
-    for (int i = 0; i < 3; ++i) {
+    // The share of the save spent before the new file appears, from watched
+    // saves; the length of a save, from saves left alone.
+    std::vector<double> shares, lengths;
+    for (bool look : {true, true, true, false, false, false}) {
         reset();
-        watched.push_back(Watch(newer, target));
+        const Phases phases = Watch(newer, target, look);
         ASSERT_EQ(ReadFile(target), newBytes);
         ASSERT_EQ(EntryCount(dir), 1u);
+        if (look)
+            shares.push_back(phases.fileMade > 0 ? phases.fileMade / phases.ended : 0.5);
+        else
+            lengths.push_back(phases.ended);
     }
-    std::sort(watched.begin(), watched.end(),
-              [](const Phases& a, const Phases& b) { return a.ended < b.ended; });
-    const Phases typical = watched[1];
-    const double made = typical.fileMade > 0 ? typical.fileMade : typical.ended / 2;
+    std::sort(shares.begin(), shares.end());
+    std::sort(lengths.begin(), lengths.end());
+    const double ended = lengths[1], made = shares[1] * ended;
     const std::uniform_real_distribution<double> aims[] = {
         std::uniform_real_distribution<double>(0, made),
-        std::uniform_real_distribution<double>(made, typical.ended),
-        std::uniform_real_distribution<double>(typical.ended * 0.9, typical.ended * 1.2),
+        std::uniform_real_distribution<double>(made, ended),
+        std::uniform_real_distribution<double>(ended * 0.9, ended * 1.2),
     };
 
     const unsigned seed = EnvOr("VORKAN_KILL_SEED", 1);
@@ -198,8 +205,8 @@ TEST(SaveKilled, LeavesTheOldOrTheNewFileAndAtMostOneSavingFile) {
     std::printf("seed %u, %u kills of a %zu-byte save over %zu bytes (%.1f ms, the new file "
                 "made at %.1f ms): %d before the new file, %d while it was written, %d after "
                 "the rename, %d saves finished first\n",
-                seed, rounds, newBytes.size(), oldBytes.size(), typical.ended * 1000,
-                typical.fileMade * 1000, before, during, after, finished);
+                seed, rounds, newBytes.size(), oldBytes.size(), ended * 1000, made * 1000, before,
+                during, after, finished);
 }
 
 } // namespace
