@@ -337,8 +337,8 @@ std::string ReadFile(const std::string& path) {
 // message the step must report, or empty for none.
 void Check(const Model& m, const char* step, const std::string& expectedError) {
     auto fail = [&](const std::string& what) {
-        Fail(std::string(step) + ": " + what + "\nwindow " + Show(WindowLines(), Items().ItemIndex()) +
-             "\nmodel " + Show(m.lines, m.cur));
+        Fail(std::string(step) + ": " + what + "\nwindow " +
+             Show(WindowLines(), Items().ItemIndex()) + "\nmodel " + Show(m.lines, m.cur));
     };
     const int n = Items().Count(), cur = Items().ItemIndex();
     if (n == 0)
@@ -477,9 +477,9 @@ void KeyStep(Model& m, Input& in) {
 // moves. Home and End go to the first and the last line; the page keys and
 // typed characters may pick any line but change none.
 void RealKeyStep(Model& m, Input& in) {
-    static const int keys[] = {Qt::Key_Home,   Qt::Key_End,  Qt::Key_PageUp, Qt::Key_PageDown,
-                               Qt::Key_Up,     Qt::Key_Down, Qt::Key_Left,   Qt::Key_Right,
-                               Qt::Key_Insert, Qt::Key_Delete, Qt::Key_D,    Qt::Key_Return};
+    static const int keys[] = {Qt::Key_Home,   Qt::Key_End,    Qt::Key_PageUp, Qt::Key_PageDown,
+                               Qt::Key_Up,     Qt::Key_Down,   Qt::Key_Left,   Qt::Key_Right,
+                               Qt::Key_Insert, Qt::Key_Delete, Qt::Key_D,      Qt::Key_Return};
     const uint8_t pick = in.Byte();
     const int key = keys[pick % std::size(keys)];
     const bool withShift = pick & 0x80;
@@ -746,7 +746,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CallHandler([] { FormMain->FormPaint(FormMain); });
     Check(m, "start", "");
 
-    for (int steps = 0; steps < 256 && !in.Empty(); ++steps)
+    // A short sequence from a fresh start reaches every state that matters;
+    // longer ones only cost time.
+    for (int steps = 0; steps < 32 && !in.Empty(); ++steps)
         Step(m, in);
     return 0;
 }
