@@ -20,6 +20,10 @@ QStringList NameFilters(const AnsiString& filter) {
 
 // Shows the dialog; the chosen file's full path, or nothing on cancel.
 std::optional<AnsiString> Run(const TOpenDialog& d, bool saving) {
+    if (Application && Application->OnFileDialog) {
+        AnsiString chosen = Application->OnFileDialog(d, saving);
+        return chosen.empty() ? std::nullopt : std::optional<AnsiString>(std::move(chosen));
+    }
     QWidget* parent =
         Application && Application->MainForm() ? Application->MainForm()->Widget() : nullptr;
     QFileDialog dialog(parent, QString::fromLocal8Bit(d.Title.c_str()));

@@ -113,6 +113,8 @@ void TApplication::ShowException(const Exception& e) {
 }
 
 int TApplication::MessageBox(const AnsiString& text, const AnsiString& caption, unsigned flags) {
+    if (OnMessageBox)
+        return OnMessageBox(text, caption, flags);
     QWidget* parent = mainForm_ ? mainForm_->Widget() : nullptr;
     const bool yesNo = (flags & 0xF) == MB_YESNO;
     QMessageBox box(parent);

@@ -4,6 +4,7 @@
 #include "platform/Controls.h"
 
 class QApplication;
+class TOpenDialog;
 
 // Buttons and answers of the application's message box.
 inline constexpr unsigned MB_OK = 0x0, MB_YESNO = 0x4, MB_ICONERROR = 0x10;
@@ -37,8 +38,16 @@ public:
     void ShowException(const Exception& e);
     std::function<void(const Exception&)> OnException;
 
-    // A modal message box; returns IDOK, IDYES or IDNO.
+    // A modal message box; returns IDOK, IDYES or IDNO. OnMessageBox, when
+    // set, gives the answer instead of a box.
     int MessageBox(const AnsiString& text, const AnsiString& caption, unsigned flags);
+    std::function<int(const AnsiString& text, const AnsiString& caption, unsigned flags)>
+        OnMessageBox;
+
+    // When set, answers every file dialog instead of showing it: the chosen
+    // path, or an empty name for cancel. Only programs that drive the window
+    // without a user (the fuzz programs) set it.
+    std::function<AnsiString(const TOpenDialog& dialog, bool saving)> OnFileDialog;
 
     // Makes a font the application's font, registering a bundled copy of it
     // with the application when the system does not know the family.
