@@ -79,27 +79,18 @@ protected:
     }
 };
 
-class EditingTest : public FormTest {
+class EditingTest : public MainFormTest {
 protected:
-    // The window is the application's main form, as in the program, so modal
-    // boxes belong to it and hand the focus back to it.
     void SetUp() override {
-        Application->OnException = [this](const Exception& e) { errors.push_back(e.Message()); };
-        Application->CreateForm(form);
-        FormMain = form;
-        ASSERT_EQ(Application->MainForm(), form);
-        form->Show();
-        QApplication::processEvents();
+        MainFormTest::SetUp();
+        if (HasFatalFailure())
+            return;
         form->ImageDisplay->Widget()->installEventFilter(&paints);
         TNotifyEvent click = form->ListBoxFrames->OnClick;
         form->ListBoxFrames->OnClick = [this, click](TObject* sender) {
             ++clicks;
             click(sender);
         };
-    }
-    void TearDown() override {
-        form->Close();
-        FormTest::TearDown();
     }
 
     // Sets the sequence and the current index without a redraw, and starts

@@ -35,26 +35,18 @@ inline std::array<uint8_t, FrameSize> Bytes() {
     return b;
 }
 
-class Files : public FormTest {
+class Files : public MainFormTest {
 protected:
-    // The window is the application's main form, as in the program, so the
-    // dialogs and boxes belong to it and hand the focus back to it.
     void SetUp() override {
-        Application->OnException = [this](const Exception& e) { errors.push_back(e.Message()); };
-        Application->CreateForm(form);
-        FormMain = form;
-        ASSERT_EQ(Application->MainForm(), form);
+        MainFormTest::SetUp();
         ASSERT_TRUE(dir.isValid());
-        form->Show();
-        QApplication::processEvents();
     }
     void TearDown() override {
         for (QTimer* t : watchers) {
             EXPECT_FALSE(t->isActive()) << "a dialog or box the test waited for never came";
             delete t;
         }
-        form->Close();
-        FormTest::TearDown();
+        MainFormTest::TearDown();
     }
     bool ListHasFocus() {
         QApplication::processEvents();

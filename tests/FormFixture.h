@@ -68,3 +68,21 @@ protected:
     TFormMain* form = nullptr;
     std::vector<AnsiString> errors;
 };
+
+// The window as the program has it: the application's main form, shown, so
+// modal boxes and dialogs belong to it and hand the focus back to it.
+class MainFormTest : public FormTest {
+protected:
+    void SetUp() override {
+        Application->OnException = [this](const Exception& e) { errors.push_back(e.Message()); };
+        Application->CreateForm(form);
+        FormMain = form;
+        ASSERT_EQ(Application->MainForm(), form);
+        form->Show();
+        QApplication::processEvents();
+    }
+    void TearDown() override {
+        form->Close();
+        FormTest::TearDown();
+    }
+};

@@ -332,6 +332,23 @@ class Screenshot:
                         for r in range(height))
 
 
+class WorkdirFiles:
+    """For test cases whose `self.app` is an App: files in the program's
+    working folder, by name."""
+
+    def path(self, name):
+        return os.path.join(self.app.workdir, name)
+
+    def write(self, name, data):
+        with open(self.path(name), "wb") as f:
+            f.write(data)
+        return self.path(name)
+
+    def read(self, name):
+        with open(self.path(name), "rb") as f:
+            return f.read()
+
+
 class App:
     """The VORKAN program running on an XServer."""
 

@@ -12,7 +12,7 @@ import unittest
 
 import artwork
 import frames
-from harness import artifact_path, wait_for
+from harness import WorkdirFiles, artifact_path, wait_for
 from test_window import DISPLAY_LEFT, DISPLAY_TOP, WindowTestCase, client_point
 
 OPEN, SAVE = "Open LED sequence", "Save LED sequence"
@@ -20,19 +20,7 @@ TERMINATOR = b"db #ff\n"
 LIST_AREA = (8, 176, 465, 430)
 
 
-class AcceptanceCase(WindowTestCase):
-    def path(self, name):
-        return os.path.join(self.app.workdir, name)
-
-    def write(self, name, data):
-        with open(self.path(name), "wb") as f:
-            f.write(data)
-        return self.path(name)
-
-    def read(self, name):
-        with open(self.path(name), "rb") as f:
-            return f.read()
-
+class AcceptanceCase(WorkdirFiles, WindowTestCase):
     def open_file(self, name, button="Load"):
         self.app.click_button(button)
         self.app.choose_file(OPEN, self.path(name))

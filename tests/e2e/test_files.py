@@ -5,7 +5,7 @@ import os
 import unittest
 
 import artwork
-from harness import App, XServer, wait_for
+from harness import App, WorkdirFiles, XServer, wait_for
 
 BLANK = b"db #00,#00,#00,#00,#00,#00,#00,#00,#00"
 TOP_BAR = b"db #FF,#00,#00,#00,#00,#00,#00,#00,#00"
@@ -16,7 +16,7 @@ def text_form(*lines):
     return b"".join(line + b"\r\n" for line in lines)
 
 
-class FilesTestCase(unittest.TestCase):
+class FilesTestCase(WorkdirFiles, unittest.TestCase):
     """One Xvfb server for the class, a fresh program for every test."""
 
     @classmethod
@@ -29,18 +29,6 @@ class FilesTestCase(unittest.TestCase):
         self.app = App(self.server)
         self.addCleanup(self.app.stop)
         self.app.start()
-
-    def path(self, name):
-        return os.path.join(self.app.workdir, name)
-
-    def write(self, name, data):
-        with open(self.path(name), "wb") as f:
-            f.write(data)
-        return self.path(name)
-
-    def read(self, name):
-        with open(self.path(name), "rb") as f:
-            return f.read()
 
     def wait_for_file(self, name, expected):
         """Waits until the file holds `expected`; the save ends after its dialog."""

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "app/UnitMain.h"
+#include "tests/fuzz/ReferenceFrameLine.h"
 
 namespace {
 
@@ -34,37 +35,6 @@ const std::string kBlank = "db #00,#00,#00,#00,#00,#00,#00,#00,#00";
 }
 
 // ---------------------------------------------------------------- reference rules
-
-int DigitValue(unsigned char c) {
-    static const char upper[] = "0123456789ABCDEF";
-    static const char lower[] = "0123456789abcdef";
-    for (int v = 0; v < 16; ++v)
-        if (c == static_cast<unsigned char>(upper[v]) || c == static_cast<unsigned char>(lower[v]))
-            return v;
-    return 0;
-}
-
-// Byte i is read from columns 4 + 4i and 5 + 4i; a missing column is no digit.
-std::vector<uint8_t> ParseLine(const std::string& line) {
-    std::vector<uint8_t> bytes;
-    for (size_t i = 0; i < FrameSize; ++i) {
-        const size_t high = 4 + 4 * i, low = high + 1;
-        const int h = high < line.size() ? DigitValue(static_cast<unsigned char>(line[high])) : 0;
-        const int l = low < line.size() ? DigitValue(static_cast<unsigned char>(line[low])) : 0;
-        bytes.push_back(static_cast<uint8_t>(h * 16 + l));
-    }
-    return bytes;
-}
-
-std::string FormatLine(const std::vector<uint8_t>& bytes) {
-    std::string line = "db ";
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        char field[8];
-        std::snprintf(field, sizeof field, "#%02X%s", bytes[i], i + 1 < bytes.size() ? "," : "");
-        line += field;
-    }
-    return line;
-}
 
 // The lines of a file's bytes: the text ends at a zero byte; CR LF, LF and
 // CR each end a line; a line end at the very end adds no line.
@@ -178,12 +148,12 @@ struct Model {
     void Roll(bool left) {
         if (cur < 0)
             return;
-        std::vector<uint8_t> b = ParseLine(lines[size_t(cur)]);
+        std::vector<uint8_t> b = reference::ParseLine(lines[size_t(cur)]);
         if (left)
             std::rotate(b.begin(), b.begin() + 1, b.end());
         else
             std::rotate(b.begin(), b.end() - 1, b.end());
-        lines[size_t(cur)] = FormatLine(b);
+        lines[size_t(cur)] = reference::FormatLine(b);
         Paint();
     }
     void ListU() {
@@ -259,15 +229,16 @@ std::string StartingLine(Input& in) {
     switch (kind) {
     case 0: { // canonical
         const std::string b = in.Bytes(FrameSize);
-        return FormatLine(std::vector<uint8_t>(b.begin(), b.end()));
+        return reference::FormatLine(std::vector<uint8_t>(b.begin(), b.end()));
     }
     case 1: { // lower-case digits and a comment after them
         const std::string b = in.Bytes(FrameSize);
-        return Lower(FormatLine(std::vector<uint8_t>(b.begin(), b.end()))) + " ; frame";
+        return Lower(reference::FormatLine(std::vector<uint8_t>(b.begin(), b.end()))) + " ; frame";
     }
     case 2: { // cut short
         const std::string b = in.Bytes(FrameSize);
-        return FormatLine(std::vector<uint8_t>(b.begin(), b.end())).substr(0, in.Byte() % 38);
+        return reference::FormatLine(std::vector<uint8_t>(b.begin(), b.end()))
+            .substr(0, in.Byte() % 38);
     }
     case 3: // free text
         return AsLineText(in.Bytes(in.Byte() % 48));
@@ -281,7 +252,7 @@ std::string StartingLine(Input& in) {
     }
     default: { // a long line that starts as a frame line
         const std::string b = in.Bytes(FrameSize);
-        return FormatLine(std::vector<uint8_t>(b.begin(), b.end())) +
+        return reference::FormatLine(std::vector<uint8_t>(b.begin(), b.end())) +
                std::string(size_t(in.Byte()) * 8, 'x');
     }
     }
@@ -345,7 +316,7 @@ void Check(const Model& m, const char* step, const std::string& expectedError) {
         fail("the list is empty");
     if (cur < 0 || cur >= n)
         fail("the current index is out of range");
-    const std::vector<uint8_t> parsed = ParseLine(Items().Get(cur));
+    const std::vector<uint8_t> parsed = reference::ParseLine(Items().Get(cur));
     if (!std::equal(parsed.begin(), parsed.end(), FrameBytes))
         fail("FrameBytes is not the parse of the current line");
     if (WindowLines() != m.lines)
@@ -413,14 +384,14 @@ void MouseStep(Model& m, Input& in, bool down) {
     }
     int digit = 0, bit = 0;
     if ((flags & 3) && SegmentAt(X, Y, digit, bit)) {
-        std::vector<uint8_t> b = ParseLine(m.lines[size_t(m.cur)]);
+        std::vector<uint8_t> b = reference::ParseLine(m.lines[size_t(m.cur)]);
         const uint8_t old = b[size_t(digit)];
         if (flags & 1)
             b[size_t(digit)] |= uint8_t(1u << bit);
         if (flags & 2)
             b[size_t(digit)] &= uint8_t(~(1u << bit));
         if (b[size_t(digit)] != old)
-            m.lines[size_t(m.cur)] = FormatLine(b);
+            m.lines[size_t(m.cur)] = reference::FormatLine(b);
     }
     Check(m, down ? "mouse down" : "mouse move", "");
 }

@@ -9,44 +9,13 @@
 #include <vector>
 
 #include "app/UnitMain.h"
+#include "tests/fuzz/ReferenceFrameLine.h"
 
 namespace {
 
 [[noreturn]] void Fail(const char* what) {
     std::fprintf(stderr, "frame_line_fuzz: %s\n", what);
     std::abort();
-}
-
-// Value of one character as a hexadecimal digit, 0 for anything else.
-int DigitValue(unsigned char c) {
-    static const char upper[] = "0123456789ABCDEF";
-    static const char lower[] = "0123456789abcdef";
-    for (int v = 0; v < 16; ++v)
-        if (c == static_cast<unsigned char>(upper[v]) || c == static_cast<unsigned char>(lower[v]))
-            return v;
-    return 0;
-}
-
-// Byte i sits in columns 4 + 4i and 5 + 4i; a column past the end is no digit.
-std::vector<uint8_t> ReferenceBytes(const AnsiString& line) {
-    std::vector<uint8_t> bytes;
-    for (size_t i = 0; i < FrameSize; ++i) {
-        const size_t high = 4 + 4 * i, low = high + 1;
-        const int h = high < line.size() ? DigitValue(static_cast<unsigned char>(line[high])) : 0;
-        const int l = low < line.size() ? DigitValue(static_cast<unsigned char>(line[low])) : 0;
-        bytes.push_back(static_cast<uint8_t>(h * 16 + l));
-    }
-    return bytes;
-}
-
-AnsiString ReferenceLine(const std::vector<uint8_t>& bytes) {
-    AnsiString line = "db ";
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        char field[8];
-        std::snprintf(field, sizeof field, "#%02X%s", bytes[i], i + 1 < bytes.size() ? "," : "");
-        line += field;
-    }
-    return line;
 }
 
 std::vector<uint8_t> Buffer() {
@@ -80,13 +49,13 @@ template <class Member> void Run(Member member, const char* name, const AnsiStri
 
 void LoadAndCheck(const AnsiString& line) {
     Run(&TFormMain::LoadFrame, "LoadFrame", line);
-    if (Buffer() != ReferenceBytes(line))
+    if (Buffer() != reference::ParseLine(line))
         Fail("LoadFrame read other bytes than the columns hold");
 }
 
 void StoreAndCheck() {
     const std::vector<uint8_t> bytes = Buffer();
-    const AnsiString canonical = ReferenceLine(bytes);
+    const AnsiString canonical = reference::FormatLine(bytes);
     if (canonical.size() != 38)
         Fail("the reference line is not 38 characters");
     Run(&TFormMain::StoreFrame, "StoreFrame", canonical);
