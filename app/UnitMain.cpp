@@ -1,4 +1,5 @@
-// The main window: its stored layout, its start-up routine and the unit's globals.
+// The unit's globals and the main window's start: the constructor builds the
+// window from its stored layout (app/FormLayout.cpp), FormCreate readies it.
 #include "app/UnitMain.h"
 
 #include "app/FormLayout.h"

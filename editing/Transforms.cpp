@@ -4,22 +4,6 @@
 
 #include "app/UnitMain.h"
 
-namespace {
-
-// Changes to many lines reach the view as one reset when the batch ends.
-class Batch {
-public:
-    explicit Batch(TStrings& lines) : lines_(lines) { lines_.BeginUpdate(); }
-    ~Batch() { lines_.EndUpdate(); }
-    Batch(const Batch&) = delete;
-    Batch& operator=(const Batch&) = delete;
-
-private:
-    TStrings& lines_;
-};
-
-} // namespace
-
 // The nine digits move one place left; the leftmost comes back at the right.
 // The line is always written back in canonical form, even when the bytes
 // come out as they were.

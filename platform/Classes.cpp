@@ -5,6 +5,8 @@
 #include <new>
 #include <stdexcept>
 
+#include "platform/TextLines.h"
+
 TComponent::TComponent(TComponent* Owner) : owner_(Owner) {
     if (owner_)
         owner_->owned_.push_back(this);
@@ -40,14 +42,8 @@ int TStrings::Add(const AnsiString& s) {
 }
 
 void TStrings::AddStrings(const TStrings& other) {
-    BeginUpdate();
-    try {
-        AppendStrings(other);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    Batch batch(*this);
+    AppendStrings(other);
 }
 
 void TStrings::AppendStrings(const TStrings& other) {
@@ -67,25 +63,13 @@ AnsiString TStrings::Text() const {
 }
 
 void TStrings::SetText(std::string_view text) {
-    BeginUpdate();
-    try {
-        Clear();
-        AppendText(text);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    Batch batch(*this);
+    Clear();
+    AppendText(text);
 }
 
 void TStrings::AppendText(std::string_view text) {
     ForEachTextLine(text, [this](std::string_view line) { Add(AnsiString(line)); });
-}
-
-size_t CountTextLines(std::string_view text) {
-    size_t n = 0;
-    ForEachTextLine(text, [&n](std::string_view) { ++n; });
-    return n;
 }
 
 AnsiString TStrings::IndexErrorMessage(int i) {

@@ -9,7 +9,7 @@
 
 class QWidget;
 
-enum TShiftFlag : uint8_t { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };
+enum TShiftFlag : uint8_t { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle };
 
 // The set of held modifier keys and mouse buttons of an input event.
 class TShiftState {
@@ -53,14 +53,16 @@ public:
     void SetParent(TWinControl* parent);
     TWinControl* Parent() const { return parent_; }
     void SetBounds(int left, int top, int width, int height);
-    int Left() const;
-    int Top() const;
     int Width() const;
     int Height() const;
     bool Visible() const { return visible_; }
     void SetVisible(bool visible);
 
     QWidget* Widget() const;
+
+    // True while the window the control sits in paints itself: a control
+    // drawn then is painted in the same pass.
+    virtual bool Painting() const;
 
 protected:
     TControl(TComponent* Owner, QWidget* widget);
@@ -146,58 +148,12 @@ private:
     std::unique_ptr<Model> model_;
 };
 
-enum class TBorderStyle { bsSizeable, bsSingle };
-enum class TPosition { poDesigned, poDesktopCenter };
-
-struct TFontSpec {
-    AnsiString Name = "Tahoma";
-    int PixelHeight = 13;
-};
-
-// A top-level window with a fixed client area.
-class TForm : public TWinControl {
-public:
-    explicit TForm(TComponent* Owner);
-    ~TForm() override;
-
-    AnsiString Caption() const;
-    void SetCaption(const AnsiString& caption);
-    int ClientWidth() const;
-    int ClientHeight() const;
-    // Client area of a fixed size: the user cannot resize the window.
-    void SetClientSize(int width, int height);
-    // System menu and minimise only: no maximise button.
-    void SetBorder(TBorderStyle style);
-    TPosition Position = TPosition::poDesigned;
-    void SetIcon(const TBitmap& icon);
-    // The toolkit always paints a window through a back buffer, so the
-    // switch is always on.
-    void SetDoubleBuffered(bool) {}
-    void SetColorButtonFace();
-
-    // The control that gets the keyboard focus when the window is activated
-    // and after every modal box or dialog.
-    TWinControl* ActiveControl = nullptr;
-
-    void Show();
-    void Close();
-    // Gives the window and its ActiveControl the focus back.
-    void RestoreFocus();
-    // True while OnPaint runs from the window's own paint.
-    bool Painting() const { return painting_; }
-
-    TNotifyEvent OnCreate;
-    TNotifyEvent OnPaint;
-
-    // Runs OnCreate; called once the form and its components exist.
-    void DoCreate();
-
-private:
-    class Window;
-    friend class Window;
-    bool painting_ = false;
-};
-
-// Runs an event handler. An exception that leaves it goes to the
-// application's exception display and the program goes on.
+// Runs an event handler. An exception that leaves it goes to the handler
+// error hook and the program goes on.
 void CallHandler(const std::function<void()>& handler);
+
+// Where the exceptions of event handlers go: the application sets its
+// exception display here when it starts and clears it when it ends. With no
+// hook set such an error is dropped.
+using THandlerErrorHook = void (*)(const Exception& e);
+void SetHandlerErrorHook(THandlerErrorHook hook);

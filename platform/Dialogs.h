@@ -5,6 +5,8 @@
 
 enum TOpenOption : unsigned {
     ofOverwritePrompt = 1u << 0,
+    // Kept in the options as the window's stored layout sets it, but never
+    // read: the toolkit's file dialog has no read-only check box to hide.
     ofHideReadOnly = 1u << 1,
     ofFileMustExist = 1u << 2,
     ofEnableSizing = 1u << 3,

@@ -1,12 +1,18 @@
 #include "platform/Forms.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
+#include <QIcon>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QStringList>
+#include <QTimer>
+#include <QWidget>
 #include <cstdio>
 #include <cstdlib>
 
@@ -72,12 +78,18 @@ TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr) {
     qt_ = std::make_unique<QApplication>(argc, argv);
     StartupMessages::End();
     Application = this;
+    SetHandlerErrorHook([](const Exception& e) {
+        if (Application)
+            Application->ShowException(e);
+    });
 }
 
 TApplication::~TApplication() {
     DestroyComponents();
-    if (Application == this)
+    if (Application == this) {
         Application = nullptr;
+        SetHandlerErrorHook(nullptr);
+    }
 }
 
 // A main form that is gone is never used again.
@@ -151,4 +163,141 @@ void TApplication::SetFont(const TFontSpec& wanted) {
 void TApplication::ModalEnded() {
     if (mainForm_)
         mainForm_->RestoreFocus();
+}
+
+// ---------------------------------------------------------------- TForm
+
+class TForm::Window : public QWidget {
+public:
+    explicit Window(TForm* form) : form_(form) { setAutoFillBackground(true); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!form_->OnPaint)
+            return;
+        form_->painting_ = true;
+        try {
+            form_->OnPaint(form_);
+        } catch (...) {
+            // A modal box cannot open inside a paint: show it right after.
+            QTimer::singleShot(0, this, [error = CurrentException()] {
+                if (Application)
+                    Application->ShowException(error);
+            });
+        }
+        form_->painting_ = false;
+    }
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::WindowActivate && form_->ActiveControl &&
+            !form_->ActiveControl->Focused())
+            form_->ActiveControl->SetFocus();
+        return QWidget::event(e);
+    }
+
+private:
+    TForm* form_;
+};
+
+TForm::TForm(TComponent* Owner) : TWinControl(Owner, new Window(this)) {
+    Widget()->setWindowFlags(Qt::Window);
+}
+
+TForm::~TForm() {
+    DestroyComponents();
+}
+
+AnsiString TForm::Caption() const {
+    return Widget()->windowTitle().toStdString();
+}
+void TForm::SetCaption(const AnsiString& caption) {
+    Widget()->setWindowTitle(QString::fromStdString(caption));
+}
+int TForm::ClientWidth() const {
+    return Widget()->width();
+}
+int TForm::ClientHeight() const {
+    return Widget()->height();
+}
+void TForm::SetClientSize(int width, int height) {
+    Widget()->setFixedSize(width, height);
+}
+
+void TForm::SetBorder(TBorderStyle style) {
+    if (style == TBorderStyle::bsSingle)
+        Widget()->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                                 Qt::WindowCloseButtonHint);
+    else
+        Widget()->setWindowFlags(Qt::Window);
+}
+
+void TForm::SetIcon(const TBitmap& icon) {
+    Widget()->setWindowIcon(QIcon(QPixmap::fromImage(icon.Image())));
+}
+
+void TForm::SetColorButtonFace() {
+    QPalette palette = Widget()->palette();
+    palette.setColor(QPalette::Window, palette.color(QPalette::Button));
+    Widget()->setPalette(palette);
+}
+
+namespace {
+
+// Places a window, frame included, in the middle of its screen. Before a
+// window manager has framed the window its frame is the client area.
+void CentreOnDesktop(QWidget* w) {
+    const QScreen* screen = w->screen();
+    if (!screen)
+        return;
+    const QRect area = screen->geometry();
+    const QSize frame = w->frameGeometry().size();
+    w->move(area.x() + (area.width() - frame.width()) / 2,
+            area.y() + (area.height() - frame.height()) / 2);
+}
+
+} // namespace
+
+void TForm::Show() {
+    QWidget* w = Widget();
+    const bool centre = Position == TPosition::poDesktopCenter;
+    if (centre)
+        CentreOnDesktop(w);
+    w->show();
+    if (centre) {
+        // A window manager frames the window a moment after it is shown; the
+        // window is centred again, once, when its frame is known. With no
+        // window manager it never gets one and stays where it is.
+        auto* poll = new QTimer(w);
+        poll->setInterval(10);
+        QObject::connect(poll, &QTimer::timeout, w, [w, poll, ticks = 0]() mutable {
+            const bool framed = w->frameGeometry().size() != w->size();
+            if (framed)
+                CentreOnDesktop(w);
+            if (framed || ++ticks >= 300) {
+                poll->stop();
+                poll->deleteLater();
+            }
+        });
+        poll->start();
+    }
+    RestoreFocus();
+}
+
+void TForm::Close() {
+    Widget()->close();
+}
+
+void TForm::RestoreFocus() {
+    QWidget* w = Widget();
+    if (!w->isVisible())
+        return;
+    w->raise();
+    w->activateWindow(); // with no window manager running this sets the input focus
+    if (ActiveControl)
+        ActiveControl->SetFocus();
+}
+
+void TForm::DoCreate() {
+    if (OnCreate)
+        OnCreate(this);
 }

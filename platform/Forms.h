@@ -1,4 +1,5 @@
-// The application object: start-up, the message loop and the display of errors.
+// Forms (top-level windows) and the application object: start-up, the
+// message loop and the display of errors.
 #pragma once
 
 #include "platform/Controls.h"
@@ -6,8 +7,61 @@
 class QApplication;
 class TOpenDialog;
 
-// Buttons and answers of the application's message box.
-inline constexpr unsigned MB_OK = 0x0, MB_YESNO = 0x4, MB_ICONERROR = 0x10;
+enum class TBorderStyle { bsSizeable, bsSingle };
+enum class TPosition { poDesigned, poDesktopCenter };
+
+struct TFontSpec {
+    AnsiString Name = "Tahoma";
+    int PixelHeight = 13;
+};
+
+// A top-level window with a fixed client area.
+class TForm : public TWinControl {
+public:
+    explicit TForm(TComponent* Owner);
+    ~TForm() override;
+
+    AnsiString Caption() const;
+    void SetCaption(const AnsiString& caption);
+    int ClientWidth() const;
+    int ClientHeight() const;
+    // Client area of a fixed size: the user cannot resize the window.
+    void SetClientSize(int width, int height);
+    // System menu and minimise only: no maximise button.
+    void SetBorder(TBorderStyle style);
+    TPosition Position = TPosition::poDesigned;
+    void SetIcon(const TBitmap& icon);
+    // The toolkit always paints a window through a back buffer, so the
+    // switch is always on.
+    void SetDoubleBuffered(bool) {}
+    void SetColorButtonFace();
+
+    // The control that gets the keyboard focus when the window is activated
+    // and after every modal box or dialog.
+    TWinControl* ActiveControl = nullptr;
+
+    void Show();
+    void Close();
+    // Gives the window and its ActiveControl the focus back.
+    void RestoreFocus();
+    // True while OnPaint runs from the window's own paint.
+    bool Painting() const override { return painting_; }
+
+    TNotifyEvent OnCreate;
+    TNotifyEvent OnPaint;
+
+    // Runs OnCreate; called once the form and its components exist.
+    void DoCreate();
+
+private:
+    class Window;
+    friend class Window;
+    bool painting_ = false;
+};
+
+// Buttons and answers of the application's message box; with no button flag
+// the box has an OK button.
+inline constexpr unsigned MB_YESNO = 0x4, MB_ICONERROR = 0x10;
 inline constexpr int IDOK = 1, IDYES = 6, IDNO = 7;
 
 class TApplication : public TComponent {

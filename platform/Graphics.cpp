@@ -95,8 +95,8 @@ void TBitmap::LoadFromBmpData(const unsigned char* data, size_t size) {
 void TBitmap::LoadFromFile(const AnsiString& fileName) {
     QFile file(QString::fromLocal8Bit(fileName.c_str()));
     if (!file.open(QIODevice::ReadOnly))
-        throw EFOpenError("Cannot open file \"" + fileName + "\". " +
-                          file.errorString().toLocal8Bit().toStdString());
+        throw EFOpenError(FormatFileMessage(SFOpenError, fileName,
+                                            file.errorString().toLocal8Bit().toStdString()));
     const QByteArray bytes = file.readAll();
     LoadFromBmpData(reinterpret_cast<const unsigned char*>(bytes.constData()),
                     size_t(bytes.size()));

@@ -14,7 +14,6 @@
 #include <thread>
 #include <unistd.h>
 
-#include "model/FrameLine.h"
 #include "platform/Classes.h"
 
 namespace {
@@ -34,14 +33,14 @@ void WriteFile(const fs::path& path, const AnsiString& bytes) {
     out.write(bytes.data(), std::streamsize(bytes.size()));
 }
 
-// `count` frame lines, each frame made from `seed` and its index.
+// `count` lines of 38 characters, each made from `seed` and its index.
 TStringList Sequence(int count, unsigned seed) {
     TStringList list;
-    uint8_t frame[FrameSize];
     for (int i = 0; i < count; ++i) {
-        for (int d = 0; d < FrameSize; ++d)
-            frame[d] = uint8_t((unsigned(i) * 31 + seed) >> d);
-        list.Add(FormatFrameLine(frame));
+        AnsiString line = "line " + IntToHex(unsigned(i), 6);
+        for (int d = 0; d < 9; ++d)
+            line += " " + IntToHex(((unsigned(i) * 31 + seed) >> d) & 0xFF, 2);
+        list.Add(line);
     }
     return list;
 }

@@ -4,6 +4,7 @@
 #include <random>
 
 #include "platform/Classes.h"
+#include "platform/TextLines.h"
 
 namespace {
 
