@@ -123,6 +123,24 @@ TEST_F(Window, AFailingHandlerIsReportedAndTheProgramGoesOn) {
     EXPECT_EQ(errors.back(), "paint failed");
 }
 
+// A control drawn while its window paints is painted in that same pass, so it
+// must know the window is painting however deep it sits; a control outside
+// the window never does.
+TEST_F(Window, ControlsKnowWhenTheirWindowPaints) {
+    TImage loose(nullptr);
+    std::vector<bool> seen;
+    form->OnPaint = [&](TObject*) {
+        seen = {form->Painting(), form->GroupBoxDisplay->Painting(),
+                form->ImageDisplay->Painting(), form->ListBoxFrames->Painting(),
+                loose.Painting()};
+    };
+    QPaintEvent paint(form->Widget()->rect());
+    QApplication::sendEvent(form->Widget(), &paint);
+    EXPECT_EQ(seen, (std::vector<bool>{true, true, true, true, false}));
+    EXPECT_FALSE(form->Painting());
+    EXPECT_FALSE(form->ImageDisplay->Painting());
+}
+
 TEST(ErrorDisplay, AddsAFullStopAfterCharactersThatSortAfterIt) {
     struct Case {
         AnsiString message, shown;
