@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+// ---------------------------------------------------------------- TApplication
+
 TApplication* Application = nullptr;
 
 namespace {

@@ -9,7 +9,6 @@
 
 #include "platform/InputEvents.h"
 
-
 // The most of a line a row shows: more than the widest screen holds.
 constexpr size_t kShownChars = 4096;
 

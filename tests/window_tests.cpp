@@ -130,9 +130,8 @@ TEST_F(Window, ControlsKnowWhenTheirWindowPaints) {
     TImage loose(nullptr);
     std::vector<bool> seen;
     form->OnPaint = [&](TObject*) {
-        seen = {form->Painting(), form->GroupBoxDisplay->Painting(),
-                form->ImageDisplay->Painting(), form->ListBoxFrames->Painting(),
-                loose.Painting()};
+        seen = {form->Painting(), form->GroupBoxDisplay->Painting(), form->ImageDisplay->Painting(),
+                form->ListBoxFrames->Painting(), loose.Painting()};
     };
     QPaintEvent paint(form->Widget()->rect());
     QApplication::sendEvent(form->Widget(), &paint);
