@@ -324,9 +324,9 @@ TEST_F(StringsFile, SaveThatCannotCreateTheFileKeepsEverything) {
 
 TEST_F(StringsFile, AReadOnlyFileOrFolderIsNotReplaced) {
     // A file nobody but its owner may write, in a folder open to everybody;
-    // and a file anybody may write, in a folder where nobody may make a new
-    // one (writing in place could lose the file, so it is not done either),
-    // nor the file itself.
+    // a file anybody may write, in a folder where nobody may make a new one,
+    // when the user's cache folder takes no backup either (writing in place
+    // with no backup could lose the file); and a new file in that folder.
     Write("readonly.txt", "old text\r\n");
     ASSERT_EQ(chmod(Path("readonly.txt").c_str(), 0444), 0);
     ASSERT_TRUE(QDir(dir.path()).mkdir("closed"));
@@ -337,10 +337,14 @@ TEST_F(StringsFile, AReadOnlyFileOrFolderIsNotReplaced) {
 
     for (const char* name : {"readonly.txt", "closed/seq.txt", "closed/new.txt"}) {
         const AnsiString path = Path(name);
+        const AnsiString noCache = Path("closed");
         const AnsiString message = AsOrdinaryUser([&] {
             TStringList list;
             list.Add(kTopBar);
-            return SaveMessage(list, path);
+            setenv("XDG_CACHE_HOME", noCache.c_str(), 1);
+            const AnsiString said = SaveMessage(list, path);
+            unsetenv("XDG_CACHE_HOME");
+            return said;
         });
         EXPECT_EQ(message, "Cannot create file \"" + path + "\". Permission denied");
         EXPECT_EQ(Read(name), AnsiString(name) == "closed/new.txt" ? "<missing>" : "old text\r\n")
