@@ -41,9 +41,12 @@ int TStrings::Add(const AnsiString& s) {
     return at;
 }
 
+// The copies are made in a list of their own first, so a copy that cannot
+// get memory leaves this list, and any view of it, as they were.
 void TStrings::AddStrings(const TStrings& other) {
-    Batch batch(*this);
-    AppendStrings(other);
+    TStringList staged;
+    static_cast<TStrings&>(staged).AppendStrings(other);
+    TakeLines(staged, true);
 }
 
 void TStrings::AppendStrings(const TStrings& other) {
@@ -63,9 +66,9 @@ AnsiString TStrings::Text() const {
 }
 
 void TStrings::SetText(std::string_view text) {
-    Batch batch(*this);
-    Clear();
-    AppendText(text);
+    TStringList staged;
+    static_cast<TStrings&>(staged).AppendText(text);
+    TakeLines(staged, false);
 }
 
 void TStrings::AppendText(std::string_view text) {
@@ -109,6 +112,8 @@ void TStringList::Put(int i, const AnsiString& s) {
 
 void TStringList::Insert(int i, const AnsiString& s) {
     CheckIndex(i, Count() + 1);
+    if (Count() >= maxCount_)
+        throw EOutOfResources(SInsertLineError);
     AnsiString copy;
     try {
         // Everything that may fail happens before the list changes.
@@ -163,7 +168,7 @@ AnsiString TStringList::Text() const {
 
 void TStringList::Reserve(size_t more) {
     try {
-        if (more > size_t(std::numeric_limits<int>::max()) - lines_.size())
+        if (lines_.size() > size_t(maxCount_) || more > size_t(maxCount_) - lines_.size())
             throw std::length_error("too many lines");
         lines_.reserve(lines_.size() + more);
     } catch (const std::bad_alloc&) {
@@ -192,5 +197,25 @@ void TStringList::AppendStrings(const TStrings& other) {
             lines_.push_back(other.Get(i)); // no reallocation: the room is there
     } catch (const std::bad_alloc&) {
         throw EOutOfResources(SInsertLineError);
+    }
+}
+
+// Only the room for appended lines is asked for before the batch; moving the
+// lines in, or swapping the stores, needs no memory.
+void TStringList::TakeLines(TStringList& lines, bool append) {
+    if (append)
+        Reserve(lines.lines_.size());
+    else if (lines.lines_.size() > size_t(maxCount_))
+        throw EOutOfResources(SInsertLineError);
+    Batch batch(*this);
+    if (append) {
+        for (AnsiString& line : lines.lines_)
+            lines_.push_back(std::move(line));
+        lines.lines_.clear();
+    } else {
+        BeforeClear();
+        lines_.swap(lines.lines_);
+        std::vector<AnsiString>().swap(lines.lines_); // the old lines go before the view hears
+        AfterClear();
     }
 }

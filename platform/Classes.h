@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,8 @@ private:
     std::vector<TComponent*> owned_;
 };
 
+class TStringList;
+
 // An ordered list of 8-bit text lines.
 class TStrings : public TObject {
 public:
@@ -57,17 +60,20 @@ public:
 
     // Add line: appends s and returns its index.
     int Add(const AnsiString& s);
-    // Appends all lines of another list, in their order, as one batch.
+    // Appends all lines of another list, in their order, as one batch: all of
+    // them or, when one cannot get memory (EOutOfResources), none.
     void AddStrings(const TStrings& other);
     // The text form: every line followed by CR LF.
     virtual AnsiString Text() const;
     // Replaces all lines by the lines of a text, as one batch; CR LF, LF and CR
     // each end a line, and a zero byte ends the text (see ForEachTextLine in
-    // platform/TextLines.h).
+    // platform/TextLines.h). The new lines are all made first: when one cannot
+    // get memory (EOutOfResources) the list stays as it was.
     void SetText(std::string_view text);
 
     // Replaces all lines by the lines of a file, read whole first: if the file
-    // cannot be opened nothing changes ("Cannot open file ...").
+    // cannot be opened or read, or its lines cannot all be had, nothing
+    // changes ("Cannot open file ...", "Unable to insert a line").
     void LoadFromFile(const AnsiString& fileName);
     // Writes the text form to a file in one piece. The file is replaced only
     // when the whole text is written, so a failed save never loses what the
@@ -85,6 +91,10 @@ protected:
     // cannot get memory fails with EOutOfResources; the lines added so far stay.
     virtual void AppendText(std::string_view text);
     virtual void AppendStrings(const TStrings& other);
+    // Takes every line of `lines`, which is left empty, in place of all lines
+    // or, with `append`, after them, as one batch. Whatever may fail happens
+    // before the batch starts: a failure changes nothing and tells no view.
+    virtual void TakeLines(TStringList& lines, bool append) = 0;
 
     static AnsiString IndexErrorMessage(int i);
 
@@ -119,6 +129,9 @@ public:
     // EStringListError and nothing changes), and the current index stays.
     // The texts are swapped, not copied, so this never runs out of memory.
     void Exchange(int i, int j);
+    // The most lines the list takes (2^31 - 1 unless lowered): more fail
+    // with EOutOfResources, as when memory runs out.
+    void SetMaxCount(int n) { maxCount_ = n; }
     // Line i read in place, without a copy; valid until the list changes.
     std::string_view Line(int i) const {
         CheckIndex(i, Count());
@@ -131,6 +144,7 @@ protected:
     // batch around them tells a view once.
     void AppendText(std::string_view text) override;
     void AppendStrings(const TStrings& other) override;
+    void TakeLines(TStringList& lines, bool append) override;
 
     // Hooks around each change, for stores that keep more than the lines.
     // An insertion that cannot get memory fails before BeforeInsert.
@@ -148,4 +162,5 @@ private:
     // Room for `more` lines at the end, or EOutOfResources.
     void Reserve(size_t more);
     std::vector<AnsiString> lines_;
+    int maxCount_ = std::numeric_limits<int>::max();
 };

@@ -1,6 +1,7 @@
-// Reading and writing line lists as files.
+// Reading and writing line lists as files (the writing: FileSaving.cpp).
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <new>
@@ -9,50 +10,12 @@
 #include <unistd.h>
 
 #include "platform/Classes.h"
+#include "platform/FileSaving.h"
 
 namespace {
-
-// A descriptor closed on every way out.
-class FileHandle {
-public:
-    explicit FileHandle(int fd = -1) : fd_(fd) {}
-    ~FileHandle() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    int Get() const { return fd_; }
-    // Closes now and reports whether the system took everything.
-    bool Close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
-
-AnsiString CurrentDir() {
-    std::unique_ptr<char, decltype(&std::free)> cwd(::getcwd(nullptr, 0), &std::free);
-    return cwd ? AnsiString(cwd.get()) : AnsiString();
-}
-
-} // namespace
-
-namespace {
-
-AnsiString FullPath(const AnsiString& name) {
-    return AbsoluteFilePath(CurrentDir(), name);
-}
 
 [[noreturn]] void ThrowOpenError(const AnsiString& name, int code) {
-    throw EFOpenError(FormatFileMessage(SFOpenError, FullPath(name), SysErrorMessage(code)));
-}
-
-[[noreturn]] void ThrowCreateError(const AnsiString& name, int code) {
-    throw EFCreateError(FormatFileMessage(SFCreateError, FullPath(name), SysErrorMessage(code)));
+    throw EFOpenError(FormatFileMessage(SFOpenError, FullFilePath(name), SysErrorMessage(code)));
 }
 
 // Memory for a whole file. A large block is mapped with its pages made at
@@ -97,8 +60,19 @@ struct FileBytes {
     std::string_view View() const { return {block->Data(), size}; }
 };
 
+// A file that is not a regular file (a pipe, a device) may hold at most this
+// much: a device that never ends is refused instead of filling the memory.
+constexpr size_t kStreamLimit = size_t(16) << 20;
+// What one read asks for: the zero byte that ends the text is looked for in
+// each block as it comes, so an endless file of zeros ends at once.
+constexpr size_t kReadStep = size_t(16) << 20;
+constexpr size_t kStreamBlock = size_t(1) << 16;
+
+// A whole file, read before any line is touched, up to its end or its first
+// zero byte. It is opened without waiting: a pipe with no writer or a device
+// is never waited on, and one that has no bytes ready is refused.
 FileBytes ReadWholeFile(const AnsiString& name) {
-    FileHandle file(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    FileHandle file(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (file.Get() < 0)
         ThrowOpenError(name, errno);
     struct stat info {};
@@ -106,117 +80,46 @@ FileBytes ReadWholeFile(const AnsiString& name) {
         ThrowOpenError(name, errno);
     if (S_ISDIR(info.st_mode))
         ThrowOpenError(name, EISDIR);
+    const bool regular = S_ISREG(info.st_mode);
     // One byte more than the size, so that the end shows in the same pass;
     // a file that grows meanwhile, or has no size, is read on to its end.
     FileBytes bytes;
     try {
-        bytes.block = std::make_unique<Block>(S_ISREG(info.st_mode) ? size_t(info.st_size) + 1
-                                                                    : size_t(1) << 16);
+        bytes.block =
+            std::make_unique<Block>(regular ? size_t(info.st_size) + 1 : kStreamBlock);
         for (;;) {
             if (bytes.size == bytes.block->Size()) {
-                auto bigger = std::make_unique<Block>(bytes.size * 2);
-                std::copy(bytes.block->Data(), bytes.block->Data() + bytes.size, bigger->Data());
-                bytes.block = std::move(bigger);
+                if (!regular && bytes.size > kStreamLimit)
+                    ThrowOpenError(name, EFBIG);
+                const size_t bigger =
+                    regular ? bytes.size * 2 : std::min(bytes.size * 2, kStreamLimit + 1);
+                auto more = std::make_unique<Block>(bigger);
+                std::copy(bytes.block->Data(), bytes.block->Data() + bytes.size, more->Data());
+                bytes.block = std::move(more);
             }
-            const ssize_t n = ::read(file.Get(), bytes.block->Data() + bytes.size,
-                                     bytes.block->Size() - bytes.size);
+            char* const at = bytes.block->Data() + bytes.size;
+            const ssize_t n =
+                ::read(file.Get(), at, std::min(bytes.block->Size() - bytes.size, kReadStep));
             if (n == 0)
                 break;
             if (n < 0) {
                 if (errno == EINTR)
                     continue;
+                if (errno == EAGAIN)
+                    ThrowOpenError(name, EAGAIN);
                 throw EReadError(SReadError);
             }
             bytes.size += size_t(n);
+            if (std::memchr(at, '\0', size_t(n)))
+                break;
         }
     } catch (const std::bad_alloc&) {
         throw EOutOfResources(SInsertLineError);
     }
+    if (!regular && bytes.size > kStreamLimit &&
+        !std::memchr(bytes.block->Data(), '\0', kStreamLimit))
+        ThrowOpenError(name, EFBIG);
     return bytes;
-}
-
-bool WriteAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t n = ::write(fd, text.data(), std::min(text.size(), size_t(1) << 30));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        text.remove_prefix(size_t(n));
-    }
-    return true;
-}
-
-// What new files get: everything the umask allows.
-mode_t NewFileMode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
-// Writes the text to a new file next to the target and renames it over the
-// target once it is complete and on the disk. Until then the old file stays
-// as it was, and on every failure the new file is removed again.
-void ReplaceFile(const AnsiString& name, std::string_view text) {
-    // A link is followed: the file it points to is the one replaced.
-    AnsiString target = name;
-    if (std::unique_ptr<char, decltype(&std::free)> real(::realpath(name.c_str(), nullptr),
-                                                         &std::free);
-        real)
-        target = real.get();
-
-    struct stat old {};
-    const bool exists = ::stat(target.c_str(), &old) == 0;
-    if (!exists && errno != ENOENT)
-        ThrowCreateError(name, errno);
-    if (exists) {
-        if (S_ISDIR(old.st_mode))
-            ThrowCreateError(name, EISDIR);
-        // Replacing a file takes what writing into it would: a file that may
-        // not be written (read-only, immutable, on a read-only disk) is refused.
-        FileHandle probe(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-        if (probe.Get() < 0)
-            ThrowCreateError(name, errno);
-        if (!S_ISREG(old.st_mode)) {
-            // A device or pipe holds no text to lose: it is written directly.
-            if (!WriteAll(probe.Get(), text) || !probe.Close())
-                throw EWriteError(SWriteError);
-            return;
-        }
-    }
-
-    const size_t slash = target.rfind('/');
-    const AnsiString dir =
-        slash == AnsiString::npos ? AnsiString("./") : target.substr(0, slash + 1);
-    const AnsiString base = slash == AnsiString::npos ? target : target.substr(slash + 1);
-    const long nameMax = ::pathconf(dir.c_str(), _PC_NAME_MAX);
-    AnsiString temp = dir + SavingFilePattern(base, nameMax > 0 ? size_t(nameMax) : 255);
-    FileHandle file(::mkostemp(temp.data(), O_CLOEXEC));
-    if (file.Get() < 0)
-        ThrowCreateError(name, errno);
-    struct Remover {
-        const AnsiString* path;
-        ~Remover() {
-            if (path)
-                ::unlink(path->c_str());
-        }
-    } remover{&temp};
-
-    // The new file takes the place of the old one with its owner and permissions.
-    if (exists && (old.st_uid != ::geteuid() || old.st_gid != ::getegid()))
-        (void)::fchown(file.Get(), old.st_uid, old.st_gid); // only allowed to the superuser
-    (void)::fchmod(file.Get(), exists ? old.st_mode & 07777 : NewFileMode());
-
-    if (!WriteAll(file.Get(), text) || ::fsync(file.Get()) != 0 || !file.Close())
-        throw EWriteError(SWriteError);
-    if (::rename(temp.c_str(), target.c_str()) != 0)
-        ThrowCreateError(name, errno);
-    remover.path = nullptr;
-    // The rename itself reaches the disk with its folder.
-    FileHandle folder(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.Get() >= 0)
-        (void)::fsync(folder.Get());
 }
 
 } // namespace
@@ -227,5 +130,5 @@ void TStrings::LoadFromFile(const AnsiString& fileName) {
 }
 
 void TStrings::SaveToFile(const AnsiString& fileName) const {
-    ReplaceFile(fileName, Text());
+    ReplaceFileText(fileName, Text());
 }

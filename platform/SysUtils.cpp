@@ -89,14 +89,25 @@ Exception CurrentException() {
     }
 }
 
-AnsiString SavingFilePattern(const AnsiString& name, size_t nameMax) {
-    static constexpr std::string_view kEnding = ".saving-XXXXXX";
+namespace {
+
+AnsiString SiblingFilePattern(const AnsiString& name, std::string_view ending, size_t nameMax) {
     size_t keep = name.size();
-    if (keep + kEnding.size() > nameMax) {
-        keep = nameMax > kEnding.size() ? nameMax - kEnding.size() : 0;
+    if (keep + ending.size() > nameMax) {
+        keep = nameMax > ending.size() ? nameMax - ending.size() : 0;
         // A UTF-8 character has at most three continuation bytes (10xxxxxx).
         for (int back = 0; back < 3 && keep > 0 && (uint8_t(name[keep]) & 0xC0) == 0x80; ++back)
             --keep;
     }
-    return name.substr(0, keep) + AnsiString(kEnding);
+    return name.substr(0, keep) + AnsiString(ending);
+}
+
+} // namespace
+
+AnsiString SavingFilePattern(const AnsiString& name, size_t nameMax) {
+    return SiblingFilePattern(name, ".saving-XXXXXX", nameMax);
+}
+
+AnsiString BackupFilePattern(const AnsiString& name, size_t nameMax) {
+    return SiblingFilePattern(name, ".backup-XXXXXX", nameMax);
 }

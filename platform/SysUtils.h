@@ -92,3 +92,6 @@ AnsiString AbsoluteFilePath(const AnsiString& cwd, const AnsiString& name);
 // is. A name too long for `nameMax` bytes with that ending is cut short, never
 // inside a UTF-8 character.
 AnsiString SavingFilePattern(const AnsiString& name, size_t nameMax);
+// The same for the backup of the old bytes that a save writing in place keeps
+// until it is done: the name followed by ".backup-XXXXXX".
+AnsiString BackupFilePattern(const AnsiString& name, size_t nameMax);

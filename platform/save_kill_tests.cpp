@@ -208,4 +208,88 @@ TEST(SaveKilled, LeavesTheOldOrTheNewFileAndAtMostOneSavingFile) {
                 during, after, finished);
 }
 
+// A file with a second link is written in place after a backup of its old
+// bytes: killed at any moment, it holds its old or its new bytes, or else
+// the one backup beside it holds all the old bytes; both names stay one file.
+TEST(SaveKilled, InPlaceLeavesTheOldOrTheNewFileOrAWholeBackup) {
+    const Folder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const fs::path dir = folder.path;
+    const fs::path target = dir / "sequence.txt", second = dir / "second name.txt";
+    const AnsiString backupPrefix = "sequence.txt.backup-";
+
+    const AnsiString oldBytes = Sequence(75000, 7).Text();
+    const TStringList newer = Sequence(100000, 11);
+    const AnsiString newBytes = newer.Text();
+
+    auto reset = [&] {
+        for (const auto& entry : fs::directory_iterator(dir))
+            fs::remove(entry.path());
+        WriteFile(target, oldBytes);
+        fs::create_hard_link(target, second);
+    };
+    // The length of a save, from saves left alone; only used to aim.
+    std::vector<double> lengths;
+    for (int i = 0; i < 3; ++i) {
+        reset();
+        lengths.push_back(Watch(newer, target, false).ended);
+        ASSERT_EQ(ReadFile(second), newBytes);
+        ASSERT_EQ(EntryCount(dir), 2u);
+    }
+    std::sort(lengths.begin(), lengths.end());
+    std::uniform_real_distribution<double> aim(0, lengths[1] * 1.2);
+
+    const unsigned seed = EnvOr("VORKAN_KILL_SEED", 1);
+    const unsigned rounds = EnvOr("VORKAN_KILL_ROUNDS", 200);
+    std::mt19937 random(seed);
+    int untouched = 0, backingUp = 0, writing = 0, removing = 0, finished = 0;
+    for (unsigned round = 0; round < rounds; ++round) {
+        reset();
+        const pid_t child = SaveInChild(newer, target);
+        std::this_thread::sleep_for(std::chrono::duration<double>(aim(random)));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        const bool killed = WIFSIGNALED(status);
+        ASSERT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0))
+            << "round " << round << ": the save failed";
+
+        ASSERT_TRUE(fs::equivalent(target, second)) << "round " << round << ": a link was split";
+        const AnsiString now = ReadFile(target);
+        std::vector<fs::path> others;
+        for (const auto& entry : fs::directory_iterator(dir))
+            if (entry.path() != target && entry.path() != second)
+                others.push_back(entry.path());
+        ASSERT_LE(others.size(), 1u) << "round " << round;
+        AnsiString backup;
+        if (!others.empty()) {
+            const AnsiString name = others[0].filename().string();
+            EXPECT_EQ(name.substr(0, backupPrefix.size()), backupPrefix) << "round " << round;
+            EXPECT_EQ(name.size(), backupPrefix.size() + 6) << name;
+            backup = ReadFile(others[0]);
+            ASSERT_EQ(oldBytes.compare(0, backup.size(), backup), 0)
+                << "round " << round << ": the backup holds other than the old bytes";
+        }
+        if (!killed)
+            ++finished;
+        if (now == oldBytes) {
+            ++(others.empty() ? untouched : backingUp);
+        } else if (now == newBytes) {
+            if (killed)
+                ++removing;
+            ASSERT_TRUE(others.empty() || backup == oldBytes) << "round " << round;
+        } else {
+            ++writing;
+            ASSERT_EQ(backup, oldBytes)
+                << "round " << round << ": the file holds " << now.size()
+                << " bytes, neither text, and no whole backup";
+        }
+    }
+    std::printf("seed %u, %u kills of a %zu-byte save in place over %zu bytes (%.1f ms): %d "
+                "before the backup, %d while it was made, %d while the file was written, %d "
+                "after, %d saves finished first\n",
+                seed, rounds, newBytes.size(), oldBytes.size(), lengths[1] * 1000, untouched,
+                backingUp, writing, removing, finished);
+}
+
 } // namespace

@@ -276,6 +276,57 @@ TEST_F(Files, LoadAndMergeOfAFileThatCannotBeOpened) {
     }
 }
 
+// A file the list cannot take whole ("Unable to insert a line": here the list
+// takes at most five lines, as memory would run out on a bigger file) changes
+// nothing: not the lines, the current line, the display or the name the save
+// dialog proposes, and the view hears nothing. So a Save that follows writes
+// the sequence the file had, byte for byte.
+TEST_F(Files, AFileTooBigForTheListChangesNothingAndTheNextSaveKeepsTheFile) {
+    const AnsiString previous = kBlank + "\r\n" + kTopBar + "\r\n" + "free text\r\n";
+    Write("seq.txt", previous);
+    AnsiString big;
+    for (int i = 0; i < 6; ++i)
+        big += "db #" + IntToHex(unsigned(i), 2) + "\r\n";
+    Write("big.txt", big);
+    Load(Path("seq.txt").c_str());
+    form->SpeedButtonNext->Click();
+    Lines().SetMaxCount(5);
+    auto* model = static_cast<QAbstractItemView*>(form->ListBoxFrames->Widget())->model();
+    int told = 0;
+    QObject::connect(model, &QAbstractItemModel::modelAboutToBeReset, [&] { ++told; });
+    QObject::connect(model, &QAbstractItemModel::rowsAboutToBeInserted, [&] { ++told; });
+    QObject::connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, [&] { ++told; });
+    for (TSpeedButton* button : {form->SpeedButtonLoad, form->SpeedButtonMerge}) {
+        errors.clear();
+        State before = Now();
+        Dialog(Path("big.txt").c_str());
+        button->Click();
+        before.openName = Path("big.txt");
+        EXPECT_EQ(Now(), before) << button->Caption();
+        EXPECT_EQ(errors, std::vector<AnsiString>{"Unable to insert a line"}) << button->Caption();
+        EXPECT_EQ(told, 0) << button->Caption();
+    }
+    EXPECT_EQ(Lines().ItemIndex(), 1);
+    EXPECT_EQ(FrameBytes[0], 0xFF);
+
+    // The save dialog still proposes seq.txt: saving there keeps its bytes.
+    errors.clear();
+    Shown save;
+    Dialog(nullptr, &save);
+    form->SpeedButtonSave->Click();
+    EXPECT_EQ(save.selected.toStdString(), Path("seq.txt"));
+    Answer(QMessageBox::Yes);
+    Save(Path("seq.txt").c_str());
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(Read("seq.txt"), previous);
+
+    // Within the limit, Merge adds the whole file.
+    Lines().SetMaxCount(9);
+    Merge(Path("big.txt").c_str());
+    EXPECT_EQ(Lines().Count(), 9);
+    EXPECT_EQ(Lines().ItemIndex(), 1);
+}
+
 // A file that may not be written: read-only for a user, immutable for the
 // superuser, whom permissions do not stop. Returns the error code that
 // writing it gives, or 0 when the system offers neither.
