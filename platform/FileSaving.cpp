@@ -151,7 +151,9 @@ bool GiveWhatTheFileHad(int from, int to, const struct stat& old) {
            (now.st_mode & 07777) == (old.st_mode & 07777);
 }
 
-bool MayWriteInPlace(int code) { return code == EACCES || code == EPERM; }
+bool MayWriteInPlace(int code) {
+    return code == EACCES || code == EPERM;
+}
 
 // The rename way: the text goes to a new file next to the target, flushed to
 // the disk and renamed over it; until then the old file stays as it was, and
@@ -281,8 +283,7 @@ private:
 // The in-place way: the old bytes are kept in a backup first, then the text
 // is written over them. A failure puts the old bytes back; the backup is
 // removed once the file holds either text whole on the disk.
-void SaveInPlace(const AnsiString& name, const AnsiString& target, int fd,
-                 std::string_view text) {
+void SaveInPlace(const AnsiString& name, const AnsiString& target, int fd, std::string_view text) {
     FileHandle source(::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (source.Get() < 0)
         ThrowCreateError(name, errno);
@@ -301,7 +302,8 @@ AnsiString FullFilePath(const AnsiString& name) {
 }
 
 void ThrowCreateError(const AnsiString& name, int code) {
-    throw EFCreateError(FormatFileMessage(SFCreateError, FullFilePath(name), SysErrorMessage(code)));
+    throw EFCreateError(
+        FormatFileMessage(SFCreateError, FullFilePath(name), SysErrorMessage(code)));
 }
 
 void ReplaceFileText(const AnsiString& name, std::string_view text) {

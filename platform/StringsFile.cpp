@@ -85,8 +85,7 @@ FileBytes ReadWholeFile(const AnsiString& name) {
     // a file that grows meanwhile, or has no size, is read on to its end.
     FileBytes bytes;
     try {
-        bytes.block =
-            std::make_unique<Block>(regular ? size_t(info.st_size) + 1 : kStreamBlock);
+        bytes.block = std::make_unique<Block>(regular ? size_t(info.st_size) + 1 : kStreamBlock);
         for (;;) {
             if (bytes.size == bytes.block->Size()) {
                 if (!regular && bytes.size > kStreamLimit)

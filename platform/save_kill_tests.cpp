@@ -280,9 +280,8 @@ TEST(SaveKilled, InPlaceLeavesTheOldOrTheNewFileOrAWholeBackup) {
             ASSERT_TRUE(others.empty() || backup == oldBytes) << "round " << round;
         } else {
             ++writing;
-            ASSERT_EQ(backup, oldBytes)
-                << "round " << round << ": the file holds " << now.size()
-                << " bytes, neither text, and no whole backup";
+            ASSERT_EQ(backup, oldBytes) << "round " << round << ": the file holds " << now.size()
+                                        << " bytes, neither text, and no whole backup";
         }
     }
     std::printf("seed %u, %u kills of a %zu-byte save in place over %zu bytes (%.1f ms): %d "

@@ -5,17 +5,17 @@
 #include <QTemporaryDir>
 #include <csignal>
 #include <cstdio>
-#include <map>
-#include <ostream>
 #include <fcntl.h>
 #include <grp.h>
-#include <sched.h>
 #include <linux/loop.h>
+#include <map>
+#include <ostream>
+#include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -509,9 +509,13 @@ TEST_F(StringsFile, LinesTheListCannotAllTakeChangeNothing) {
         {"text", 3, [](TListBoxStrings& l) { l.SetText("1\n2\n3\n4\n"); }, {}},
         {"append", 4, [&](TListBoxStrings& l) { l.AddStrings(two); }, {}},
         {"append itself", 5, [](TListBoxStrings& l) { l.AddStrings(l); }, {}},
-        {"load within", 4, [&](TListBoxStrings& l) { l.LoadFromFile(Path("four.txt")); },
+        {"load within",
+         4,
+         [&](TListBoxStrings& l) { l.LoadFromFile(Path("four.txt")); },
          {"1", "2", "3", "4"}},
-        {"append within", 5, [&](TListBoxStrings& l) { l.AddStrings(two); },
+        {"append within",
+         5,
+         [&](TListBoxStrings& l) { l.AddStrings(two); },
          {"a", "b", "c", "x", "y"}},
     };
     for (const Case& c : cases) {
@@ -624,12 +628,8 @@ TEST_F(StringsFile, PipesAndDevicesAreNeverWaitedOn) {
         std::vector<AnsiString> lines; // when read
         int refused;                   // else the error code given
     } cases[] = {
-        {"zero.txt", {}, 0},
-        {"empty.txt", {}, 0},
-        {"ends.txt", {"a", "b"}, 0},
-        {"waiting.txt", {}, EAGAIN},
-        {"huge.txt", {}, EFBIG},
-        {"socket.txt", {}, ENXIO},
+        {"zero.txt", {}, 0},         {"empty.txt", {}, 0},    {"ends.txt", {"a", "b"}, 0},
+        {"waiting.txt", {}, EAGAIN}, {"huge.txt", {}, EFBIG}, {"socket.txt", {}, ENXIO},
     };
     for (const Case& c : cases) {
         if (c.name == "huge.txt" && huge.path.empty()) {
@@ -702,8 +702,8 @@ AnsiString AccessList(uid_t uid) {
     const struct {
         uint16_t tag, perm;
         uint32_t id;
-    } entries[] = {{0x01, 6, ~0u}, {0x02, 4, uint32_t(uid)}, {0x04, 4, ~0u}, {0x10, 6, ~0u},
-                   {0x20, 0, ~0u}};
+    } entries[] = {
+        {0x01, 6, ~0u}, {0x02, 4, uint32_t(uid)}, {0x04, 4, ~0u}, {0x10, 6, ~0u}, {0x20, 0, ~0u}};
     for (const auto& e : entries) {
         put(e.tag, 2);
         put(e.perm, 2);
@@ -725,8 +725,8 @@ struct Kept {
 Kept KeptOf(const AnsiString& path) {
     struct stat info {};
     stat(path.c_str(), &info);
-    return {info.st_ino, info.st_nlink, info.st_uid, info.st_gid, info.st_mode & 07777,
-            Attributes(path)};
+    return {info.st_ino, info.st_nlink,        info.st_uid,
+            info.st_gid, info.st_mode & 07777, Attributes(path)};
 }
 std::ostream& operator<<(std::ostream& out, const Kept& k) {
     out << "links " << k.links << ", " << k.owner << ":" << k.group << " " << std::oct << k.mode
@@ -785,8 +785,8 @@ TEST_F(StringsFile, ASaveKeepsWhatTheFileWas) {
             const AnsiString tag = "a tag", list = AccessList(nobody);
             ASSERT_EQ(setxattr(Path(file.c_str()).c_str(), "user.tag", tag.data(), tag.size(), 0),
                       0);
-            ASSERT_EQ(setxattr(Path(file.c_str()).c_str(), "system.posix_acl_access",
-                               list.data(), list.size(), 0),
+            ASSERT_EQ(setxattr(Path(file.c_str()).c_str(), "system.posix_acl_access", list.data(),
+                               list.size(), 0),
                       0);
         }
         if (root) {
