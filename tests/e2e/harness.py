@@ -264,6 +264,23 @@ class XServer:
             x.request(25, 0, struct.pack("<II", window, 0) + event)  # SendEvent
             x.sync()
 
+    def pointer_grabbed(self):
+        """Whether a client holds the pointer, as an open pop-up list does:
+        a grab of our own is refused then (and released at once otherwise)."""
+        with _XConnection(self.number) as x:
+            # GrabPointer: root, no events, asynchronous, no confinement, no cursor, now.
+            x.request(26, 0, struct.pack("<IHBBIII", x.root, 0, 1, 1, 0, 0, 0))
+            status = x._reply()[1]
+            if status == 0:
+                x.request(27, 0, struct.pack("<I", 0))  # UngrabPointer
+                x.sync()
+            return status == 1  # AlreadyGrabbed
+
+    def watch_unmaps(self):
+        """A connection that hears of every top-level window unmapped from now
+        on; its unmapped() gives their ids in order. Close it when done."""
+        return _UnmapWatch(self.number)
+
 
 class _XConnection:
     """A minimal little-endian X11 client over the server's Unix socket."""
@@ -271,6 +288,7 @@ class _XConnection:
     def __init__(self, number):
         self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
         self.sock.settimeout(5.0)
+        self.events = []
         self.sock.connect(f"/tmp/.X11-unix/X{number}")
         self.sock.sendall(struct.pack("<BxHHHHxx", ord("l"), 11, 0, 0, 0))
         head = self._read(8)
@@ -278,11 +296,19 @@ class _XConnection:
         if head[0] != 1:
             raise HarnessError("X server refused the connection: "
                                + extra[: head[1]].decode(errors="replace"))
+        # The setup: 32 bytes of fields, the vendor name, the pixmap formats,
+        # then the screens, each starting with its root window.
+        vendor_length, formats = struct.unpack_from("<H", extra, 16)[0], extra[21]
+        self.root = struct.unpack_from("<I", extra, 32 + (vendor_length + 3) // 4 * 4
+                                       + 8 * formats)[0]
 
     def __enter__(self):
         return self
 
     def __exit__(self, *exc):
+        self.close()
+
+    def close(self):
         self.sock.close()
 
     def _read(self, n):
@@ -299,12 +325,13 @@ class _XConnection:
         self.sock.sendall(struct.pack("<BBH", opcode, detail, 1 + len(body) // 4) + body)
 
     def _reply(self):
-        packet = self._read(32)
-        if packet[0] == 0:
-            raise HarnessError(f"X error code {packet[1]} for request {packet[10]}")
-        if packet[0] != 1:
-            return self._reply()  # an event: none is selected, skip it
-        return packet + self._read(4 * struct.unpack_from("<I", packet, 4)[0])
+        while True:
+            packet = self._read(32)
+            if packet[0] == 0:
+                raise HarnessError(f"X error code {packet[1]} for request {packet[10]}")
+            if packet[0] == 1:
+                return packet + self._read(4 * struct.unpack_from("<I", packet, 4)[0])
+            self.events.append(packet)  # an event, kept for whoever selected it
 
     def intern_atom(self, name):
         raw = name.encode()
@@ -314,6 +341,30 @@ class _XConnection:
     def sync(self):
         self.request(43, 0, b"")  # GetInputFocus: its reply means all before it is done
         self._reply()
+
+    def select_input(self, window, mask):
+        """Asks for the events of `mask` on `window` (ChangeWindowAttributes)."""
+        self.request(2, 0, struct.pack("<III", window, 0x800, mask))  # CWEventMask
+        self.sync()
+
+    def take_events(self):
+        """The events received up to now, oldest first, as raw 32-byte packets."""
+        self.sync()
+        events, self.events = self.events, []
+        return events
+
+
+class _UnmapWatch(_XConnection):
+    def __init__(self, number):
+        super().__init__(number)
+        self.select_input(self.root, 0x80000)  # SubstructureNotify
+        self.unmaps = []
+
+    def unmapped(self):
+        # UnmapNotify from the server (the ones a client sends have bit 7 set)
+        self.unmaps += [struct.unpack_from("<I", event, 8)[0] for event in self.take_events()
+                        if event[0] == 18]
+        return list(self.unmaps)
 
 
 class Screenshot:

@@ -1,11 +1,12 @@
 """Sequence files and the clipboard of the built program, through its real
 file dialogs, message boxes and the X clipboard."""
 
+import contextlib
 import os
 import unittest
 
 from frames import BLANK, BLANK_LINE, TERMINATOR, frame_of, text_form
-from harness import HarnessError, WindowTestCase, WorkdirFiles, read_until
+from harness import HarnessError, WindowTestCase, WorkdirFiles, read_until, wait_for
 
 TOP_BAR = b"db #FF,#00,#00,#00,#00,#00,#00,#00,#00"
 
@@ -79,6 +80,34 @@ class SaveAndLoadTest(FilesTestCase):
         self.load(self.path("missing.txt"))
         self.app.dismiss_error_box()
         self.sequence_on_clipboard([BLANK_LINE])
+
+
+class FileDialogTest(FilesTestCase):
+    def test_the_completion_list_closes_before_the_dialog(self):
+        """The name field lists the folder's names that start with what was
+        typed, and while that list is open it holds the pointer. It must be
+        gone by the time the dialog is: a list left over the window while
+        the file loads takes the next click, which is lost."""
+        self.write("seq.txt", text_form([TOP_BAR]))
+        self.app.click_button("Load")
+        dialog = self.app.wait_for_window("^Open LED sequence$")
+        self.app.keys_to(dialog, "ctrl+a")
+        self.server.run("xdotool", "type", self.path("seq.txt"))
+        wait_for(self.server.pointer_grabbed, 10.0, what="the completion list to open")
+
+        with contextlib.closing(self.server.watch_unmaps()) as unmaps:
+            # Typed, not sent: the open list has the keyboard.
+            self.server.run("xdotool", "key", "Return")
+            self.app.wait_window_gone(dialog)
+            self.app.wait_active()
+            order = unmaps.unmapped()
+        self.assertIn(dialog, order)
+        self.assertNotEqual(order.index(dialog), 0, f"no list closed before the dialog: {order}")
+        self.assertEqual(order[order.index(dialog) + 1:], [],
+                         f"windows closed after the dialog {dialog}: {order}")
+        self.assertFalse(self.server.pointer_grabbed(), "the pointer is still held")
+        top_bar = frame_of(TOP_BAR)
+        self.assertDisplayShows(self.wait_for_display(top_bar, 10.0), top_bar)
 
 
 class ClipboardTest(FilesTestCase):
