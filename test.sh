@@ -1,16 +1,34 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test through CTest.
-# The end-to-end tests start their own Xvfb server; nothing else is needed.
-# Before that: the unit and widget tests under the sanitizers, and each fuzz
-# program for VORKAN_FUZZ_SECONDS (60) seconds; either failing fails the run.
+# Installs what is missing, builds, and runs the tests through CTest.
+#
+#   ./test.sh         the full run, as CI makes it: the unit and widget tests
+#                     under the sanitizers, each fuzz program for
+#                     VORKAN_FUZZ_SECONDS (60) seconds, then every CTest test
+#                     (the end-to-end tests start their own Xvfb server)
+#   ./test.sh quick   builds the unit and widget tests alone and runs them,
+#                     less the slow ones: the edit-compile-test loop
+#
+# docs/testing.md tells where each kind of test lives and how to run one layer.
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/deps.sh
-ensure_packages
-configure_and_build
-configure_and_build_sanitized
-run_sanitized_tests
-configure_and_build_fuzz
-run_fuzzers "${VORKAN_FUZZ_SECONDS:-60}"
-cd build
-ctest --output-on-failure --parallel 2
+case "${1:-full}" in
+quick)
+  ensure_packages
+  configure_and_build unit_tests widget_tests
+  run_quick_tests
+  ;;
+full)
+  ensure_packages
+  configure_and_build
+  configure_and_build_sanitized
+  run_sanitized_tests
+  configure_and_build_fuzz
+  run_fuzzers "${VORKAN_FUZZ_SECONDS:-60}"
+  run_tests
+  ;;
+*)
+  echo "usage: ./test.sh [quick]" >&2
+  exit 2
+  ;;
+esac

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/UnitMain.h"
-#include "bench/SequenceFile.h"
+#include "tests/SequenceFile.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "platform/Dialogs.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QStringList>
@@ -18,6 +19,22 @@ QStringList NameFilters(const AnsiString& filter) {
     return filters;
 }
 
+// The file dialog closes what its name field opened before it closes itself.
+// The list of completions holds the pointer while it is open; left over the
+// main window while the chosen file loads, it would take the user's next
+// click there, which would be lost.
+class FileDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    void done(int result) override {
+        while (QWidget* popup = QApplication::activePopupWidget())
+            if (!popup->close())
+                break;
+        QFileDialog::done(result);
+    }
+};
+
 // Shows the dialog; the chosen file's full path, or nothing on cancel.
 std::optional<AnsiString> Run(const TOpenDialog& d, bool saving) {
     if (Application && Application->OnFileDialog) {
@@ -26,7 +43,7 @@ std::optional<AnsiString> Run(const TOpenDialog& d, bool saving) {
     }
     QWidget* parent =
         Application && Application->MainForm() ? Application->MainForm()->Widget() : nullptr;
-    QFileDialog dialog(parent, QString::fromLocal8Bit(d.Title.c_str()));
+    FileDialog dialog(parent, QString::fromLocal8Bit(d.Title.c_str()));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode((d.Options & ofFileMustExist) ? QFileDialog::ExistingFile

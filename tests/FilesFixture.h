@@ -4,6 +4,7 @@
 
 #include "tests/FileDialogs.h"
 #include "tests/FormFixture.h"
+#include "tests/MessageBoxAnswer.h"
 
 #include <QDir>
 #include <QFile>
@@ -111,17 +112,15 @@ protected:
             return true;
         });
     }
-    // The next question box gets this answer.
+    // The next question box gets this answer; its text goes to `text`.
     void Answer(QMessageBox::StandardButton button, QString* text = nullptr) {
-        WhenModal([=](QWidget* w) {
-            auto* box = qobject_cast<QMessageBox*>(w);
-            if (!box)
-                return false;
+        const BoxAnswer answer = button == QMessageBox::Yes  ? BoxAnswer::ClickYes
+                                 : button == QMessageBox::No ? BoxAnswer::ClickNo
+                                                             : BoxAnswer::ClickOk;
+        watchers.push_back(AnswerNextMessageBox(answer, [text](const SeenMessageBox& seen) {
             if (text)
-                *text = box->text();
-            box->button(button)->click();
-            return true;
-        });
+                *text = seen.text;
+        }));
     }
 
     void Load(const char* name) {

@@ -18,18 +18,9 @@
 
 #include "app/UnitMain.h"
 #include "tests/FileDialogs.h"
+#include "tests/PeakMemory.h"
 
 namespace {
-
-// A field of /proc/self/status in KiB, e.g. "VmHWM".
-long long StatusKiB(const char* field) {
-    std::ifstream status("/proc/self/status");
-    const std::string prefix = std::string(field) + ":";
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind(prefix, 0) == 0)
-            return std::stoll(line.substr(prefix.size()));
-    return -1;
-}
 
 // The child: the window made as the program makes it, then Load, paint and
 // Save as a user would do them. Reports "key value" lines on stdout.
@@ -45,7 +36,7 @@ int LoadPaintSave(const char* in, const char* out, char** argv) {
     QApplication::processEvents();
 
     std::printf("baseline_kib %lld\n", StatusKiB("VmRSS"));
-    std::ofstream("/proc/self/clear_refs") << "5"; // the peak starts afresh from here
+    ResetPeakMemory(); // the peak starts afresh from here
     std::unique_ptr<QTimer> dialog(AcceptNextFileDialog(in));
     FormMain->SpeedButtonLoad->Click();
     QApplication::processEvents(); // the list and the display paint

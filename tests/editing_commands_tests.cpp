@@ -288,7 +288,7 @@ TEST_F(Commands, ClearAsksAndStartsAnewOnlyOnYes) {
         MarkDisplay();
         form->ListBoxFrames->SetFocus();
         SeenMessageBox seen;
-        AnswerNextMessageBox(c.answer, seen);
+        const std::unique_ptr<QTimer> answering(AnswerNextMessageBox(c.answer, seen));
         form->SpeedButtonClearClick(form);
         QApplication::processEvents(); // the window system hands the focus back
         ASSERT_TRUE(seen.opened);

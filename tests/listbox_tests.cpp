@@ -1,20 +1,36 @@
-#include "tests/FormFixture.h"
+// The layer's list control on a bare form, placed and sized as the main
+// window places its frame list.
+#include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QClipboard>
-#include <QScrollBar>
 #include <QKeyEvent>
+#include <QScrollBar>
+#include <functional>
 #include <stdexcept>
+#include <vector>
+
+#include "platform/Forms.h"
 
 namespace {
 
-// The frame list control on its own: what the program does to it raises no
+// The list control on its own: what the program does to it raises no
 // OnClick; what the user does raises one per change of the current line.
-class ListBoxTest : public FormTest {
+class ListBoxTest : public testing::Test {
 protected:
     void SetUp() override {
-        FormTest::SetUp();
-        box = form->ListBoxFrames;
+        Application->OnException = [this](const Exception& e) { errors.push_back(e.Message()); };
+        form = new TForm(Application);
+        form->SetClientSize(671, 614);
+        box = new TListBox(form);
+        box->SetParent(form);
+        box->SetBounds(8, 176, 465, 430);
+        form->ActiveControl = box;
+        // Somewhere else for the keyboard focus to go.
+        other = new TListBox(form);
+        other->SetParent(form);
+        other->SetBounds(479, 176, 100, 100);
         view = static_cast<QAbstractItemView*>(box->Widget());
         box->OnClick = [this](TObject* sender) {
             EXPECT_EQ(sender, box);
@@ -30,8 +46,11 @@ protected:
     }
     void TearDown() override {
         form->Close();
-        FormTest::TearDown();
+        delete form;
+        Application->OnException = nullptr;
     }
+
+    TListBoxStrings& Lines() { return *box->Items(); }
 
     void Fill(int n) {
         Lines().BeginUpdate();
@@ -61,8 +80,11 @@ protected:
         return view->selectionModel()->isSelected(current) ? current.row() : -1;
     }
 
+    TForm* form = nullptr;
     TListBox* box = nullptr;
+    TListBox* other = nullptr;
     QAbstractItemView* view = nullptr;
+    std::vector<AnsiString> errors;
     int clicks = 0;
     std::vector<std::pair<uint16_t, TShiftState>> keys;
     std::function<void(uint16_t&)> keyHandler;
@@ -100,7 +122,7 @@ TEST_F(ListBoxTest, TheViewShowsTheCurrentLine) {
 }
 
 TEST_F(ListBoxTest, RowsAreSixteenPixelsAndShowEveryByte) {
-    Lines().Put(0, "db \xE9\xFF\x01");
+    Lines().Add("db \xE9\xFF\x01");
     const QModelIndex first = view->model()->index(0, 0);
     EXPECT_EQ(view->visualRect(first).height(), 16);
     EXPECT_EQ(first.data().toString(), QString::fromLatin1("db \xE9\xFF\x01"));
@@ -142,11 +164,9 @@ TEST_F(ListBoxTest, OnlyAPlainLeftClickPicksALineAndTheLineStaysHighlighted) {
 }
 
 TEST_F(ListBoxTest, GettingTheFocusPicksNoLine) {
-    form->OnPaint = nullptr; // a paint would make line 0 current itself
     Fill(3);
     box->SetItemIndex(-1);
-    form->ImageDisplay->Widget()->setFocusPolicy(Qt::StrongFocus); // somewhere to go
-    form->ImageDisplay->Widget()->setFocus();
+    other->SetFocus();
     QApplication::processEvents();
     ASSERT_FALSE(box->Focused());
     form->RestoreFocus();

@@ -4,7 +4,10 @@ from outside: the fixed-column reading of any line and the canonical form."""
 import re
 
 CANONICAL = re.compile(rb"^db #[0-9A-F]{2}(,#[0-9A-F]{2}){8}$")
+BLANK = (0,) * 9  # the frame of nine dark digits
 BLANK_LINE = b"db #00,#00,#00,#00,#00,#00,#00,#00,#00"
+# The line the clipboard text ends with, after the frame lines.
+TERMINATOR = b"db #ff\n"
 
 
 def _half(code):

@@ -20,7 +20,11 @@ import struct
 import subprocess
 import tempfile
 import time
+import unittest
 import zlib
+
+import artwork
+import frames
 
 REQUIRED_TOOLS = {
     "Xvfb": "xvfb",
@@ -32,6 +36,10 @@ REQUIRED_TOOLS = {
 }
 
 MAIN_CAPTION_PATTERN = r"^VORKAN v1\.0$"
+CLIENT_SIZE = (671, 614)
+
+# Where the display picture sits in the window's client area.
+DISPLAY_LEFT, DISPLAY_TOP = 14, 25
 
 # Client-area rectangles (left, top, width, height) of the window's buttons.
 BUTTONS = {
@@ -74,15 +82,56 @@ def artifact_path(name):
     return os.path.join(folder, name)
 
 
+class ProgramEnded(HarnessError):
+    """The program is gone: no amount of waiting brings back what it was to do."""
+
+
+# What a look at the X server or a file may raise while the thing looked at is
+# still on its way: a tool that finds no such window or clipboard target yet, a
+# tool slowed past its own time limit by a busy machine, a file not yet there.
+TRANSIENT = (HarnessError, OSError, subprocess.TimeoutExpired)
+
+
+def _attempt(read):
+    """(value, None) when read() answered, (None, the error) when it failed for
+    now; a ProgramEnded passes through."""
+    try:
+        return read(), None
+    except ProgramEnded:
+        raise
+    except TRANSIENT as e:
+        return None, e
+
+
 def wait_for(predicate, timeout, interval=0.05, what="condition"):
-    """Polls predicate() until it returns a true value, which is returned."""
+    """Polls predicate() until it returns a true value, which is returned. A
+    transient failure of one look counts as not yet; at the deadline this
+    fails with what the last look gave."""
     deadline = time.monotonic() + timeout
     while True:
-        value = predicate()
+        value, error = _attempt(predicate)
         if value:
             return value
         if time.monotonic() >= deadline:
-            raise HarnessError(f"timed out after {timeout} s waiting for {what}")
+            seen = f"the last look failed: {error}" if error else f"the last look gave {value!r}"
+            raise HarnessError(f"timed out after {timeout} s waiting for {what}; {seen}")
+        time.sleep(interval)
+
+
+def read_until(read, accept, timeout, interval=0.05, what="a value"):
+    """Calls read() until accept(value) holds, and returns the last value read
+    whether it does or not, for the caller to assert on. A transient failure
+    of one read counts as not yet; when the last read failed, this fails with
+    its error."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value, error = _attempt(read)
+        if error is None and accept(value):
+            return value
+        if time.monotonic() >= deadline:
+            if error is not None:
+                raise HarnessError(f"reading {what} still failed after {timeout} s: {error}")
+            return value
         time.sleep(interval)
 
 
@@ -215,6 +264,23 @@ class XServer:
             x.request(25, 0, struct.pack("<II", window, 0) + event)  # SendEvent
             x.sync()
 
+    def pointer_grabbed(self):
+        """Whether a client holds the pointer, as an open pop-up list does:
+        a grab of our own is refused then (and released at once otherwise)."""
+        with _XConnection(self.number) as x:
+            # GrabPointer: root, no events, asynchronous, no confinement, no cursor, now.
+            x.request(26, 0, struct.pack("<IHBBIII", x.root, 0, 1, 1, 0, 0, 0))
+            status = x._reply()[1]
+            if status == 0:
+                x.request(27, 0, struct.pack("<I", 0))  # UngrabPointer
+                x.sync()
+            return status == 1  # AlreadyGrabbed
+
+    def watch_unmaps(self):
+        """A connection that hears of every top-level window unmapped from now
+        on; its unmapped() gives their ids in order. Close it when done."""
+        return _UnmapWatch(self.number)
+
 
 class _XConnection:
     """A minimal little-endian X11 client over the server's Unix socket."""
@@ -222,6 +288,7 @@ class _XConnection:
     def __init__(self, number):
         self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
         self.sock.settimeout(5.0)
+        self.events = []
         self.sock.connect(f"/tmp/.X11-unix/X{number}")
         self.sock.sendall(struct.pack("<BxHHHHxx", ord("l"), 11, 0, 0, 0))
         head = self._read(8)
@@ -229,11 +296,19 @@ class _XConnection:
         if head[0] != 1:
             raise HarnessError("X server refused the connection: "
                                + extra[: head[1]].decode(errors="replace"))
+        # The setup: 32 bytes of fields, the vendor name, the pixmap formats,
+        # then the screens, each starting with its root window.
+        vendor_length, formats = struct.unpack_from("<H", extra, 16)[0], extra[21]
+        self.root = struct.unpack_from("<I", extra, 32 + (vendor_length + 3) // 4 * 4
+                                       + 8 * formats)[0]
 
     def __enter__(self):
         return self
 
     def __exit__(self, *exc):
+        self.close()
+
+    def close(self):
         self.sock.close()
 
     def _read(self, n):
@@ -250,12 +325,13 @@ class _XConnection:
         self.sock.sendall(struct.pack("<BBH", opcode, detail, 1 + len(body) // 4) + body)
 
     def _reply(self):
-        packet = self._read(32)
-        if packet[0] == 0:
-            raise HarnessError(f"X error code {packet[1]} for request {packet[10]}")
-        if packet[0] != 1:
-            return self._reply()  # an event: none is selected, skip it
-        return packet + self._read(4 * struct.unpack_from("<I", packet, 4)[0])
+        while True:
+            packet = self._read(32)
+            if packet[0] == 0:
+                raise HarnessError(f"X error code {packet[1]} for request {packet[10]}")
+            if packet[0] == 1:
+                return packet + self._read(4 * struct.unpack_from("<I", packet, 4)[0])
+            self.events.append(packet)  # an event, kept for whoever selected it
 
     def intern_atom(self, name):
         raw = name.encode()
@@ -265,6 +341,30 @@ class _XConnection:
     def sync(self):
         self.request(43, 0, b"")  # GetInputFocus: its reply means all before it is done
         self._reply()
+
+    def select_input(self, window, mask):
+        """Asks for the events of `mask` on `window` (ChangeWindowAttributes)."""
+        self.request(2, 0, struct.pack("<III", window, 0x800, mask))  # CWEventMask
+        self.sync()
+
+    def take_events(self):
+        """The events received up to now, oldest first, as raw 32-byte packets."""
+        self.sync()
+        events, self.events = self.events, []
+        return events
+
+
+class _UnmapWatch(_XConnection):
+    def __init__(self, number):
+        super().__init__(number)
+        self.select_input(self.root, 0x80000)  # SubstructureNotify
+        self.unmaps = []
+
+    def unmapped(self):
+        # UnmapNotify from the server (the ones a client sends have bit 7 set)
+        self.unmaps += [struct.unpack_from("<I", event, 8)[0] for event in self.take_events()
+                        if event[0] == 18]
+        return list(self.unmaps)
 
 
 class Screenshot:
@@ -388,7 +488,7 @@ class App:
 
     def _find_mapped_window(self):
         if self.proc.poll() is not None:
-            raise HarnessError(f"the program ended with code {self.proc.returncode} before its "
+            raise ProgramEnded(f"the program ended with code {self.proc.returncode} before its "
                                f"window appeared: {self.log()}")
         found = self.server.run("xdotool", "search", "--name", MAIN_CAPTION_PATTERN, check=False)
         for word in found.split():
@@ -446,12 +546,8 @@ class App:
     def wait_for_region(self, x, y, width, height, expected, timeout=5.0):
         """Takes screenshots until the rectangle holds exactly `expected` (RGB
         bytes), and returns the last screenshot whether it does or not."""
-        deadline = time.monotonic() + timeout
-        while True:
-            shot = self.screenshot()
-            if shot.region(x, y, width, height) == expected or time.monotonic() >= deadline:
-                return shot
-            time.sleep(0.05)
+        return read_until(self.screenshot, lambda shot: shot.region(x, y, width, height)
+                          == expected, timeout, what="a screenshot of the window")
 
     # -- the mouse, window-relative coordinates. Motion events that queue up
     #    reach the program merged into the last one, so a drag is driven a
@@ -494,63 +590,138 @@ class App:
         window = wait_for(lambda: next((w for w in self.mapped_windows(pattern)
                                         if w not in exclude and accept(w)), None),
                           timeout, what=f"a window named {pattern}")
-        self.server.run("xdotool", "windowfocus", "--sync", str(window))
+        self.wait_focus(window, timeout)
         return window
+
+    def focused_window(self):
+        return int(self.server.run("xdotool", "getwindowfocus").split()[0])
+
+    def wait_focus(self, window, timeout=10.0):
+        """Gives `window` the keyboard focus and waits until the server says it
+        has it."""
+        def focused():
+            self.server.run("xdotool", "windowfocus", "--sync", str(window))
+            return self.focused_window() == window
+        wait_for(focused, timeout, what=f"window {window} to take the keyboard focus")
 
     def wait_window_gone(self, window, timeout=10.0):
         wait_for(lambda: self.window_info(window).get("Map State") != "IsViewable",
                  timeout, what=f"window {window} to close")
 
+    def wait_active(self, window=None, timeout=10.0):
+        """Waits until the program has given the keyboard focus back to
+        `window` (the main window when None), as it does when a dialog or box
+        closes. Input sent before that would go to the closing window, or to
+        no window at all."""
+        window = window or self.window
+        wait_for(lambda: self.focused_window() == window, timeout,
+                 what=f"window {window} to be active again")
+
+    def wait_own_window_active(self, closed, timeout=10.0):
+        """Waits until a viewable window of the program other than `closed`
+        has the keyboard focus: the main window, or a box the program opened
+        next (the error of a file that could not be loaded)."""
+        def active():
+            focused = self.focused_window()
+            if focused == self.window:
+                return True
+            if focused == closed or self.window_info(focused).get("Map State") != "IsViewable":
+                return False
+            pid = self.server.run("xdotool", "getwindowpid", str(focused), check=False)
+            return pid.strip() == str(self.proc.pid).encode()
+        wait_for(active, timeout, what="a window of the program to be active again")
+
+    def shown_windows(self):
+        """The captions of the program's viewable windows and which has the
+        keyboard focus, for a failure message."""
+        found = self.server.run("xdotool", "search", "--pid", str(self.proc.pid), check=False)
+        names = []
+        for window in map(int, found.split()):
+            if self.window_info(window).get("Map State") == "IsViewable":
+                name = self.server.run("xdotool", "getwindowname", str(window), check=False)
+                names.append(name.decode(errors="replace").strip() or str(window))
+        try:
+            focused = self.focused_window()
+        except TRANSIENT as e:
+            focused = f"unknown ({e})"
+        return f"program windows shown: {names}; focus on {focused}, main window {self.window}"
+
     def keys_to(self, window, *keys):
         """Presses keys in `window` through the X server's test input, as a
         person would: a key that closes the window needs no window to send
         its release to."""
-        self.server.run("xdotool", "windowfocus", "--sync", str(window))
+        self.wait_focus(window)
         self.server.run("xdotool", "key", *keys)
 
-    def choose_file(self, caption, path, answer_overwrite=None):
+    def close_with(self, window, *keys):
+        """Presses keys in a dialog or box of the main window that close it,
+        then waits until it is gone and the main window is active again."""
+        self.keys_to(window, *keys)
+        self.wait_window_gone(window)
+        self.wait_active()
+
+    def choose_file(self, caption, path, answer_overwrite=None, timeout=30.0):
         """Waits for the file dialog `caption`, types `path` over the name it
         proposes and presses Return; `answer_overwrite` ("y" or "n") answers
-        the question that comes when the file exists."""
+        the question that comes when the file exists. Returns once the dialog
+        is gone and the program has activated its main window again, or the
+        box it opened next (with "n": once the question is gone)."""
         pattern = "^" + re.escape(caption) + "$"
         dialog = self.wait_for_window(pattern)
         self.keys_to(dialog, "ctrl+a")
         self.server.run("xdotool", "type", path)
+        is_question = lambda w: int(self.window_info(w).get("Height", "0")) < 300  # noqa: E731
+
+        def outcome():
+            if self.window_info(dialog).get("Map State") != "IsViewable":
+                return "closed"
+            found = [w for w in self.mapped_windows(pattern) if w != dialog and is_question(w)]
+            return found[0] if found else None
+
         # The name field completes typed names from the folder's listing, which
         # the dialog reads in the background; a Return that meets the list of
-        # completions only closes that list, so Return goes in again until the
-        # dialog takes the name.
+        # completions only closes that list. So Return goes in again, while
+        # the dialog is still there and has neither closed nor asked, until
+        # the deadline.
+        # A moment for that listing first spares most second presses; the
+        # loop below does not depend on it.
         time.sleep(0.5)
-        is_question = lambda w: int(self.window_info(w).get("Height", "0")) < 300  # noqa: E731
-        question = None
-        for _ in range(4):
-            self.keys_to(dialog, "Return")
-            deadline = time.monotonic() + 3.0
-            while time.monotonic() < deadline:
-                if self.window_info(dialog).get("Map State") != "IsViewable":
-                    return
-                found = [w for w in self.mapped_windows(pattern) if w != dialog and is_question(w)]
-                if found:
-                    question = found[0]
-                    break
-                time.sleep(0.05)
-            if question:
-                break
-        if not answer_overwrite or not question:
-            raise HarnessError(f"the dialog {caption} did not take {path}"
-                               + ("" if answer_overwrite else " (or asked a question)"))
-        self.keys_to(question, answer_overwrite)
-        self.wait_window_gone(question)
+        deadline = time.monotonic() + timeout
+        result = None
+        while result is None:
+            try:
+                self.server.run("xdotool", "windowfocus", "--sync", str(dialog))
+                self.server.run("xdotool", "key", "Return")
+            except TRANSIENT:
+                pass  # the dialog closed or asked meanwhile: outcome() tells
+            result = read_until(outcome, lambda r: r is not None,
+                                min(3.0, max(0.0, deadline - time.monotonic())),
+                                what=f"the dialog {caption} to take the name")
+            if result is None and time.monotonic() >= deadline:
+                raise HarnessError(f"the dialog {caption} did not take {path} in {timeout} s")
+        if result == "closed":
+            if answer_overwrite:
+                raise HarnessError(f"the dialog {caption} took {path} without asking")
+            self.wait_own_window_active(dialog)
+            return
+        if not answer_overwrite:
+            raise HarnessError(f"the dialog {caption} asked a question about {path}")
+        self.keys_to(result, answer_overwrite)
+        self.wait_window_gone(result)
         if answer_overwrite == "n":
-            return  # the dialog stays open for another name
+            # The dialog stays for another name; the next keys_to focuses it.
+            return
         self.wait_window_gone(dialog)
+        self.wait_own_window_active(dialog)
 
     def dismiss_error_box(self, timeout=10.0):
         """Waits for the error box, captioned with the application's title,
         and closes it with Return."""
-        box = self.wait_for_window(r"^VORKAN$", timeout)
-        self.keys_to(box, "Return")
-        self.wait_window_gone(box)
+        self.close_with(self.wait_for_window(r"^VORKAN$", timeout), "Return")
+
+    def answer_box(self, caption, key, timeout=10.0):
+        """Waits for the box captioned `caption` and answers it with `key`."""
+        self.close_with(self.wait_for_window("^" + re.escape(caption) + "$", timeout), key)
 
     # -- the keyboard (the window must have the focus; with no window manager
     #    focus() gives it) --
@@ -604,3 +775,69 @@ class App:
         if self.tmp:
             shutil.rmtree(self.tmp, ignore_errors=True)
             self.tmp = None
+
+
+# -- for test cases: points of the window, and a fresh program per test --
+
+def frame_with(**digits):
+    """Nine bytes, all zero but the given ones: frame_with(d3=0x02)."""
+    frame = list(frames.BLANK)
+    for name, byte in digits.items():
+        frame[int(name[1:])] = byte
+    return tuple(frame)
+
+
+def client_point(digit, point):
+    """Client coordinates of a position (c, r) inside digit `digit`'s cell."""
+    c, r = point
+    return (DISPLAY_LEFT + artwork.ORIGIN_X + artwork.DIGIT_PITCH * digit + c,
+            DISPLAY_TOP + artwork.ORIGIN_Y + r)
+
+
+class WindowTestCase(unittest.TestCase):
+    """One Xvfb server for the class, a fresh program for every test."""
+
+    server_options = {}
+
+    @classmethod
+    def setUpClass(cls):
+        cls.sheet = artwork.Sheet()
+        cls.server = XServer(**cls.server_options)
+        cls.addClassCleanup(cls.server.stop)
+        cls.server.start()
+        cls._pictures = {}
+
+    def setUp(self):
+        self.app = App(self.server)
+        self.addCleanup(self.app.stop)
+        self.app.start()
+
+    def expected_display(self, frame):
+        if frame not in self._pictures:
+            self._pictures[frame] = artwork.display_picture(self.sheet, frame)
+        return self._pictures[frame]
+
+    def wait_for_display(self, frame, timeout=5.0):
+        """The first screenshot that shows `frame`, or the last one taken."""
+        return self.app.wait_for_region(DISPLAY_LEFT, DISPLAY_TOP, artwork.DISPLAY_WIDTH,
+                                        artwork.DISPLAY_HEIGHT, self.expected_display(frame),
+                                        timeout)
+
+    def assertDisplayShows(self, shot, frame):
+        actual = shot.region(DISPLAY_LEFT, DISPLAY_TOP, artwork.DISPLAY_WIDTH,
+                             artwork.DISPLAY_HEIGHT)
+        expected = self.expected_display(frame)
+        if actual == expected:
+            return
+        wrong = [(i // 3 % artwork.DISPLAY_WIDTH, i // 3 // artwork.DISPLAY_WIDTH)
+                 for i in range(0, len(expected), 3) if actual[i:i + 3] != expected[i:i + 3]]
+        digits = sorted({(x - artwork.ORIGIN_X) // artwork.DIGIT_PITCH for x, _ in wrong})
+        samples = []
+        for x, y in wrong[:5]:
+            i = 3 * (y * artwork.DISPLAY_WIDTH + x)
+            samples.append(f"({x},{y}) got {tuple(actual[i:i + 3])} "
+                           f"want {tuple(expected[i:i + 3])}")
+        kept = shot.save_png(artifact_path(f"{self.id()}.png"))
+        self.fail(f"display differs from frame {' '.join(f'{b:02X}' for b in frame)} at "
+                  f"{len(wrong)} pixels (digit columns {digits}); first: {'; '.join(samples)}; "
+                  f"screenshot kept in {kept}")

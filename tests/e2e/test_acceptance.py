@@ -12,11 +12,11 @@ import unittest
 
 import artwork
 import frames
-from harness import WorkdirFiles, artifact_path, wait_for
-from test_window import DISPLAY_LEFT, DISPLAY_TOP, WindowTestCase, client_point
+from frames import TERMINATOR
+from harness import (DISPLAY_LEFT, DISPLAY_TOP, WindowTestCase, WorkdirFiles, artifact_path,
+                     client_point, read_until, wait_for)
 
 OPEN, SAVE = "Open LED sequence", "Save LED sequence"
-TERMINATOR = b"db #ff\n"
 LIST_AREA = (8, 176, 465, 430)
 
 
@@ -48,12 +48,9 @@ class AcceptanceCase(WorkdirFiles, WindowTestCase):
         """Presses "Clipboard" and returns the clipboard's STRING bytes once
         they are `expected`, or whatever they are after the wait."""
         self.app.click_button("Clipboard")
-        try:
-            wait_for(lambda: self.app.clipboard_bytes("STRING") == expected, timeout,
-                     what="the sequence on the clipboard")
-        except AssertionError:
-            pass
-        return self.app.clipboard_bytes("STRING")
+        return read_until(lambda: self.app.clipboard_bytes("STRING"),
+                          lambda data: data == expected, timeout,
+                          what="the sequence on the clipboard")
 
 
 class AssemblerTest(AcceptanceCase):
@@ -198,13 +195,10 @@ class MonkeyTest(AcceptanceCase):
             self.app.click_button(button)
             dialog = self.app.wait_for_window(
                 "^" + (SAVE if button == "Save" else OPEN) + "$")
-            self.app.keys_to(dialog, "Escape")
-            self.app.wait_window_gone(dialog)
+            self.app.close_with(dialog, "Escape")
         else:
             self.app.click_button("Clear")
-            box = self.app.wait_for_window("^Confirm$")
-            self.app.keys_to(box, rng.choice(["Return", "Escape"]))
-            self.app.wait_window_gone(box)
+            self.app.answer_box("Confirm", rng.choice(["Return", "Escape"]))
         return kind
 
     def test_a_random_session_leaves_a_consistent_sequence(self):

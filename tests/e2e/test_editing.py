@@ -4,25 +4,8 @@ the buttons, checked on screenshots of the display."""
 import unittest
 
 import artwork
-from harness import wait_for
-from test_window import BLANK, WindowTestCase, client_point, frame_with
-
-# Buttons of the window as the controls table places them: left, top, width, height.
-BUTTONS = {
-    "Clear": (591, 176, 50, 22),
-    "<": (591, 248, 24, 22),
-    ">": (618, 248, 23, 22),
-    "Ins": (479, 296, 50, 22),
-    "Dup": (535, 296, 50, 22),
-    "Del": (591, 296, 50, 22),
-    "Up": (479, 336, 50, 22),
-    "Down": (535, 336, 50, 22),
-    "Roll L": (479, 400, 50, 22),
-    "Roll R": (535, 400, 50, 22),
-    "List U": (479, 440, 50, 22),
-    "List D": (535, 440, 50, 22),
-    "Reverse": (479, 480, 80, 22),
-}
+from frames import BLANK
+from harness import WindowTestCase, client_point, frame_with, wait_for
 
 # The two frames the steps tell apart from the blank one: the top bar of the
 # first digit lit, and the same rolled one digit to the right.
@@ -31,22 +14,22 @@ R = frame_with(d1=0x01)
 
 
 class EditingTest(WindowTestCase):
-    def click_button(self, caption):
-        left, top, width, height = BUTTONS[caption]
-        self.app.click(left + width // 2, top + height // 2)
-
     def press(self, *keys):
         # Typed, not sent: the keys go where the keyboard focus is.
         self.server.run("xdotool", "key", "--delay", "20", *keys)
 
     def answer_confirmation(self, key):
-        """Waits until the "Confirm" box has the keyboard focus, then types `key`."""
-        def box_focused():
+        """Waits until the "Confirm" box has taken the keyboard focus by
+        itself, types `key`, and waits until the box is gone and the main
+        window is active again."""
+        def focused_box():
             found = self.server.run("xdotool", "search", "--name", "^Confirm$", check=False)
-            focused = self.server.run("xdotool", "getwindowfocus", check=False).split()
-            return focused and focused[0] in found.split()
-        wait_for(box_focused, 5.0, what="the Confirm box to take the keyboard focus")
+            focused = self.app.focused_window()
+            return focused if str(focused).encode() in found.split() else None
+        box = wait_for(focused_box, 5.0, what="the Confirm box to take the keyboard focus")
         self.press(key)
+        self.app.wait_window_gone(box)
+        self.app.wait_active()
 
     def light_first_top_bar(self):
         self.app.click(*client_point(0, artwork.segment_points()[0]), button=1)
@@ -60,7 +43,7 @@ class EditingTest(WindowTestCase):
 
     def test_keys_and_buttons_edit_the_sequence(self):
         self.assertDisplayShows(self.wait_for_display(BLANK), BLANK)
-        key, button = self.press, self.click_button
+        key, button = self.press, self.app.click_button
         # Each step names the sequence afterwards, its current line in [].
         self.run_steps([
             ("[A]", self.light_first_top_bar, A),

@@ -1,47 +1,25 @@
 """Sequence files and the clipboard of the built program, through its real
 file dialogs, message boxes and the X clipboard."""
 
+import contextlib
 import os
 import unittest
 
-import artwork
-from harness import App, WorkdirFiles, XServer, wait_for
+from frames import BLANK, BLANK_LINE, TERMINATOR, frame_of, text_form
+from harness import HarnessError, WindowTestCase, WorkdirFiles, read_until, wait_for
 
-BLANK = b"db #00,#00,#00,#00,#00,#00,#00,#00,#00"
 TOP_BAR = b"db #FF,#00,#00,#00,#00,#00,#00,#00,#00"
-TERMINATOR = b"db #ff\n"
 
 
-def text_form(*lines):
-    return b"".join(line + b"\r\n" for line in lines)
-
-
-class FilesTestCase(WorkdirFiles, unittest.TestCase):
+class FilesTestCase(WorkdirFiles, WindowTestCase):
     """One Xvfb server for the class, a fresh program for every test."""
-
-    @classmethod
-    def setUpClass(cls):
-        cls.server = XServer()
-        cls.addClassCleanup(cls.server.stop)
-        cls.server.start()
-
-    def setUp(self):
-        self.app = App(self.server)
-        self.addCleanup(self.app.stop)
-        self.app.start()
 
     def wait_for_file(self, name, expected):
         """Waits until the file holds `expected`; the save ends after its dialog."""
-        def holds():
-            try:
-                return self.read(name) == expected
-            except OSError:
-                return False
-        try:
-            wait_for(holds, 10.0, what=f"{name} to be written")
-        except AssertionError:
-            pass
-        self.assertEqual(self.read(name) if os.path.exists(self.path(name)) else None, expected)
+        def read():
+            return self.read(name) if os.path.exists(self.path(name)) else None
+        self.assertEqual(read_until(read, lambda data: data == expected, 10.0,
+                                    what=f"{name} to be written"), expected)
 
     def load(self, path, button="Load"):
         self.app.click_button(button)
@@ -50,13 +28,14 @@ class FilesTestCase(WorkdirFiles, unittest.TestCase):
     def sequence_on_clipboard(self, expected_lines):
         """Copies the sequence with "Clipboard" and checks it there."""
         self.app.click_button("Clipboard")
-        expected = text_form(*expected_lines) + TERMINATOR
+        expected = text_form(expected_lines) + TERMINATOR
         try:
-            wait_for(lambda: self.app.clipboard_bytes("text/plain") == expected, 10.0,
-                     what="the sequence on the clipboard")
-        except AssertionError:
-            pass
-        self.assertEqual(self.app.clipboard_bytes("text/plain"), expected)
+            copied = read_until(lambda: self.app.clipboard_bytes("text/plain"),
+                                lambda data: data == expected, 10.0,
+                                what="the sequence on the clipboard")
+        except HarnessError as e:
+            self.fail(f"{e}; {self.app.shown_windows()}")
+        self.assertEqual(copied, expected, self.app.shown_windows())
 
 
 class SaveAndLoadTest(FilesTestCase):
@@ -64,17 +43,17 @@ class SaveAndLoadTest(FilesTestCase):
         # A name typed without an extension gets ".txt".
         self.app.click_button("Save")
         self.app.choose_file("Save LED sequence", self.path("first"))
-        self.wait_for_file("first.txt", text_form(BLANK))
+        self.wait_for_file("first.txt", text_form([BLANK_LINE]))
 
-        source = self.write("two.txt", BLANK + b"\n" + TOP_BAR)  # LF, no final line end
+        source = self.write("two.txt", BLANK_LINE + b"\n" + TOP_BAR)  # LF, no final line end
         self.load(source)
-        self.sequence_on_clipboard([BLANK, TOP_BAR])
+        self.sequence_on_clipboard([BLANK_LINE, TOP_BAR])
 
         # Saving over an existing file asks first; "No" keeps it, "Yes" replaces it.
         self.app.click_button("Save")
         self.app.choose_file("Save LED sequence", source, answer_overwrite="n")
         self.app.choose_file("Save LED sequence", source, answer_overwrite="y")
-        self.wait_for_file("two.txt", text_form(BLANK, TOP_BAR))
+        self.wait_for_file("two.txt", text_form([BLANK_LINE, TOP_BAR]))
         self.assertEqual(len(self.read("two.txt")), 80)
         self.assertEqual(sorted(os.listdir(self.app.workdir)), ["first.txt", "two.txt"],
                          "a temporary file was left behind")
@@ -83,33 +62,52 @@ class SaveAndLoadTest(FilesTestCase):
         odd = b"free text \xe9\xff"
         source = self.write("more.txt", TOP_BAR + b"\r\n" + odd + b"\r\n")
         self.load(source, button="Merge")
-        self.sequence_on_clipboard([BLANK, TOP_BAR, odd])
+        self.sequence_on_clipboard([BLANK_LINE, TOP_BAR, odd])
 
     def test_the_list_has_the_keyboard_focus_after_a_dialog_and_an_error_box(self):
-        sheet = artwork.Sheet()
-        shows = {frame: artwork.display_picture(sheet, frame)
-                 for frame in [(0,) * 9, (0xFF,) + (0,) * 8]}
-
-        def wait_for_display(frame):
-            shot = self.app.wait_for_region(14, 25, artwork.DISPLAY_WIDTH,
-                                            artwork.DISPLAY_HEIGHT, shows[frame], 10.0)
-            self.assertEqual(shot.region(14, 25, artwork.DISPLAY_WIDTH, artwork.DISPLAY_HEIGHT),
-                             shows[frame], f"the display does not show {frame}")
-
-        self.load(self.write("two.txt", text_form(BLANK, TOP_BAR)))
-        wait_for_display((0,) * 9)
+        self.load(self.write("two.txt", text_form([BLANK_LINE, TOP_BAR])))
+        self.assertDisplayShows(self.wait_for_display(BLANK, 10.0), BLANK)
         # A key typed now goes to whichever window and control has the focus.
         self.server.run("xdotool", "key", "Down")
-        wait_for_display((0xFF,) + (0,) * 8)
+        top_bar = frame_of(TOP_BAR)
+        self.assertDisplayShows(self.wait_for_display(top_bar, 10.0), top_bar)
         self.load(self.path("missing.txt"))
         self.app.dismiss_error_box()
         self.server.run("xdotool", "key", "Up")
-        wait_for_display((0,) * 9)
+        self.assertDisplayShows(self.wait_for_display(BLANK, 10.0), BLANK)
 
     def test_missing_file_is_reported_and_changes_nothing(self):
         self.load(self.path("missing.txt"))
         self.app.dismiss_error_box()
-        self.sequence_on_clipboard([BLANK])
+        self.sequence_on_clipboard([BLANK_LINE])
+
+
+class FileDialogTest(FilesTestCase):
+    def test_the_completion_list_closes_before_the_dialog(self):
+        """The name field lists the folder's names that start with what was
+        typed, and while that list is open it holds the pointer. It must be
+        gone by the time the dialog is: a list left over the window while
+        the file loads takes the next click, which is lost."""
+        self.write("seq.txt", text_form([TOP_BAR]))
+        self.app.click_button("Load")
+        dialog = self.app.wait_for_window("^Open LED sequence$")
+        self.app.keys_to(dialog, "ctrl+a")
+        self.server.run("xdotool", "type", self.path("seq.txt"))
+        wait_for(self.server.pointer_grabbed, 10.0, what="the completion list to open")
+
+        with contextlib.closing(self.server.watch_unmaps()) as unmaps:
+            # Typed, not sent: the open list has the keyboard.
+            self.server.run("xdotool", "key", "Return")
+            self.app.wait_window_gone(dialog)
+            self.app.wait_active()
+            order = unmaps.unmapped()
+        self.assertIn(dialog, order)
+        self.assertNotEqual(order.index(dialog), 0, f"no list closed before the dialog: {order}")
+        self.assertEqual(order[order.index(dialog) + 1:], [],
+                         f"windows closed after the dialog {dialog}: {order}")
+        self.assertFalse(self.server.pointer_grabbed(), "the pointer is still held")
+        top_bar = frame_of(TOP_BAR)
+        self.assertDisplayShows(self.wait_for_display(top_bar, 10.0), top_bar)
 
 
 class DevicesAndPipesTest(FilesTestCase):
@@ -130,11 +128,11 @@ class DevicesAndPipesTest(FilesTestCase):
 class ClipboardTest(FilesTestCase):
     def test_every_text_target_gives_the_text_in_its_encoding(self):
         self.app.set_clipboard_text("held by another program")
-        lines = [BLANK, TOP_BAR, b"caf\xe9 \xff"]
-        self.load(self.write("seq.txt", text_form(*lines)))
+        lines = [BLANK_LINE, TOP_BAR, b"caf\xe9 \xff"]
+        self.load(self.write("seq.txt", text_form(lines)))
         self.sequence_on_clipboard(lines)
 
-        exact = text_form(*lines) + TERMINATOR
+        exact = text_form(lines) + TERMINATOR
         utf8 = exact.decode("latin-1").encode("utf-8")
         for target, expected in [("text/plain", exact), ("STRING", exact), ("UTF8_STRING", utf8),
                                  ("text/plain;charset=utf-8", utf8), (None, utf8)]:
@@ -142,11 +140,11 @@ class ClipboardTest(FilesTestCase):
                 self.assertEqual(self.app.clipboard_bytes(target), expected)
 
     def test_two_frame_example_gives_its_87_bytes(self):
-        self.load(self.write("seq.txt", text_form(BLANK, TOP_BAR)))
-        self.sequence_on_clipboard([BLANK, TOP_BAR])
+        self.load(self.write("seq.txt", text_form([BLANK_LINE, TOP_BAR])))
+        self.sequence_on_clipboard([BLANK_LINE, TOP_BAR])
         self.assertEqual(len(self.app.clipboard_bytes("STRING")), 87)
         # Copying again gives the same contents.
-        self.sequence_on_clipboard([BLANK, TOP_BAR])
+        self.sequence_on_clipboard([BLANK_LINE, TOP_BAR])
 
 
 if __name__ == "__main__":

@@ -5,76 +5,9 @@ import subprocess
 import unittest
 
 import artwork
-from harness import App, HarnessError, XServer, artifact_path, program_path, wait_for
-
-# Where the display picture sits in the window's client area.
-DISPLAY_LEFT, DISPLAY_TOP = 14, 25
-CLIENT_SIZE = (671, 614)
-BLANK = (0,) * artwork.DIGITS
-
-
-def frame_with(**digits):
-    """Nine bytes, all zero but the given ones: frame_with(d3=0x02)."""
-    frame = list(BLANK)
-    for name, byte in digits.items():
-        frame[int(name[1:])] = byte
-    return tuple(frame)
-
-
-class WindowTestCase(unittest.TestCase):
-    """One Xvfb server for the class, a fresh program for every test."""
-
-    server_options = {}
-
-    @classmethod
-    def setUpClass(cls):
-        cls.sheet = artwork.Sheet()
-        cls.server = XServer(**cls.server_options)
-        cls.addClassCleanup(cls.server.stop)
-        cls.server.start()
-        cls._pictures = {}
-
-    def setUp(self):
-        self.app = App(self.server)
-        self.addCleanup(self.app.stop)
-        self.app.start()
-
-    def expected_display(self, frame):
-        if frame not in self._pictures:
-            self._pictures[frame] = artwork.display_picture(self.sheet, frame)
-        return self._pictures[frame]
-
-    def wait_for_display(self, frame, timeout=5.0):
-        """The first screenshot that shows `frame`, or the last one taken."""
-        return self.app.wait_for_region(DISPLAY_LEFT, DISPLAY_TOP, artwork.DISPLAY_WIDTH,
-                                        artwork.DISPLAY_HEIGHT, self.expected_display(frame),
-                                        timeout)
-
-    def assertDisplayShows(self, shot, frame):
-        actual = shot.region(DISPLAY_LEFT, DISPLAY_TOP, artwork.DISPLAY_WIDTH,
-                             artwork.DISPLAY_HEIGHT)
-        expected = self.expected_display(frame)
-        if actual == expected:
-            return
-        wrong = [(i // 3 % artwork.DISPLAY_WIDTH, i // 3 // artwork.DISPLAY_WIDTH)
-                 for i in range(0, len(expected), 3) if actual[i:i + 3] != expected[i:i + 3]]
-        digits = sorted({(x - artwork.ORIGIN_X) // artwork.DIGIT_PITCH for x, _ in wrong})
-        samples = []
-        for x, y in wrong[:5]:
-            i = 3 * (y * artwork.DISPLAY_WIDTH + x)
-            samples.append(f"({x},{y}) got {tuple(actual[i:i + 3])} "
-                           f"want {tuple(expected[i:i + 3])}")
-        kept = shot.save_png(artifact_path(f"{self.id()}.png"))
-        self.fail(f"display differs from frame {' '.join(f'{b:02X}' for b in frame)} at "
-                  f"{len(wrong)} pixels (digit columns {digits}); first: {'; '.join(samples)}; "
-                  f"screenshot kept in {kept}")
-
-
-def client_point(digit, point):
-    """Client coordinates of a position (c, r) inside digit `digit`'s cell."""
-    c, r = point
-    return (DISPLAY_LEFT + artwork.ORIGIN_X + artwork.DIGIT_PITCH * digit + c,
-            DISPLAY_TOP + artwork.ORIGIN_Y + r)
+from frames import BLANK
+from harness import (CLIENT_SIZE, App, HarnessError, WindowTestCase, client_point, frame_with,
+                     program_path, read_until, wait_for)
 
 
 def centred(screen, size):
@@ -99,7 +32,10 @@ class StartUpTest(WindowTestCase):
         self.assertEqual(self.app.client_position(), centred(self.server.size, CLIENT_SIZE))
 
     def test_window_takes_the_keyboard_focus_with_no_window_manager(self):
-        focused = int(self.server.run("xdotool", "getwindowfocus").split()[0])
+        # The program asks for the focus once its window is up; the server
+        # may hand it over a moment after the window is mapped.
+        focused = read_until(self.app.focused_window, lambda w: w == self.app.window, 10.0,
+                             what="the window with the keyboard focus")
         self.assertEqual(focused, self.app.window)
 
     def test_blank_frame_shows_every_segment_dimmed(self):

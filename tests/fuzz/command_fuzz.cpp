@@ -22,12 +22,13 @@
 
 #include "app/UnitMain.h"
 #include "tests/fuzz/ReferenceFrameLine.h"
+#include "tests/fuzz/ReferenceLines.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
 
-const std::string kBlank = "db #00,#00,#00,#00,#00,#00,#00,#00,#00";
+const std::string kBlank = reference::FormatLine(std::vector<uint8_t>(FrameSize, 0));
 
 [[noreturn]] void Fail(const std::string& what) {
     std::fprintf(stderr, "command_fuzz: %s\n", what.c_str());
@@ -36,31 +37,8 @@ const std::string kBlank = "db #00,#00,#00,#00,#00,#00,#00,#00,#00";
 
 // ---------------------------------------------------------------- reference rules
 
-// The lines of a file's bytes: the text ends at a zero byte; CR LF, LF and
-// CR each end a line; a line end at the very end adds no line.
-Lines SplitFile(const std::string& bytes) {
-    const std::string text = bytes.substr(0, bytes.find('\0'));
-    Lines lines;
-    size_t p = 0;
-    while (p < text.size()) {
-        std::string line;
-        while (p < text.size() && text[p] != '\r' && text[p] != '\n')
-            line += text[p++];
-        lines.push_back(line);
-        if (p < text.size() && text[p] == '\r')
-            ++p;
-        if (p < text.size() && text[p] == '\n')
-            ++p;
-    }
-    return lines;
-}
-
-std::string TextForm(const Lines& lines) {
-    std::string text;
-    for (const auto& l : lines)
-        text += l + "\r\n";
-    return text;
-}
+using reference::SplitLines;
+using reference::TextForm;
 
 // The list as the program sees it, with the list's index rule: a line
 // inserted at or above the current one moves it down, deleting the current
@@ -510,7 +488,7 @@ void OpenStep(Model& m, Input& in, bool merge) {
         m.openName = run->answer;
         error = "Cannot open file \"" + run->missing + "\". ";
     } else if (!run->answer.empty()) {
-        const Lines file = SplitFile(bytes);
+        const Lines file = SplitLines(bytes);
         if (merge) {
             m.lines.insert(m.lines.end(), file.begin(), file.end());
         } else {

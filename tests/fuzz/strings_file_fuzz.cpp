@@ -9,37 +9,9 @@
 #include <vector>
 
 #include "platform/Classes.h"
+#include "tests/fuzz/ReferenceLines.h"
 
 namespace {
-
-// The reading rule written out as a byte-at-a-time scan, independent of the
-// list's own splitter: CR, LF and CR LF each end one line, a zero byte ends the
-// text, and a line end at the very end adds no empty line.
-std::vector<AnsiString> ReferenceLines(const uint8_t* data, size_t size) {
-    std::vector<AnsiString> lines;
-    AnsiString line;
-    bool open = false;    // bytes seen since the last line end
-    bool afterCr = false; // an LF right after a CR belongs to that CR
-    for (size_t i = 0; i < size && data[i] != 0; ++i) {
-        const char c = static_cast<char>(data[i]);
-        if (c == '\n' && afterCr) {
-            afterCr = false;
-            continue;
-        }
-        afterCr = c == '\r';
-        if (c == '\r' || c == '\n') {
-            lines.push_back(line);
-            line.clear();
-            open = false;
-        } else {
-            line += c;
-            open = true;
-        }
-    }
-    if (open)
-        lines.push_back(line);
-    return lines;
-}
 
 std::vector<AnsiString> LinesOf(const TStrings& list) {
     std::vector<AnsiString> lines;
@@ -97,13 +69,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const Exception& e) {
         Fail(("reading failed: " + e.Message()).c_str());
     }
-    const std::vector<AnsiString> expected = ReferenceLines(data, size);
+    const std::vector<AnsiString> expected =
+        reference::SplitLines(std::string_view(reinterpret_cast<const char*>(data), size));
     if (LinesOf(list) != expected)
         Fail("the lines read differ from the lines between line ends");
 
-    AnsiString textForm;
-    for (const auto& line : expected)
-        textForm += line + "\r\n";
+    const AnsiString textForm = reference::TextForm(expected);
     if (list.Text() != textForm)
         Fail("the text form is not every line followed by CR LF");
 

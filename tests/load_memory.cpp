@@ -2,15 +2,16 @@
 // takes at its peak, as multiples of the file's size. Loads through the real
 // window's list on the offscreen platform. Exits with 1 when the lines hold
 // 2.5 times the file size or more, or the peak reaches 3.5 times.
-// Run: ./build/vorkan_load_memory
+// Run: ./build/vorkan_load_memory (the test files.memory)
 #include <QByteArray>
 #include <cstdio>
-#include <fstream>
+#include <filesystem>
 #include <malloc.h>
 #include <string>
 
 #include "app/UnitMain.h"
-#include "bench/SequenceFile.h"
+#include "tests/PeakMemory.h"
+#include "tests/SequenceFile.h"
 
 namespace {
 
@@ -18,21 +19,6 @@ namespace {
 size_t HeapInUse() {
     const struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;
-}
-
-// A field of /proc/self/status in bytes, e.g. "VmHWM".
-long long StatusBytes(const std::string& field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field + ":", 0) == 0)
-            return std::stoll(line.substr(field.size() + 1)) * 1024;
-    return -1;
-}
-
-// Starts the peak resident size afresh from the present one.
-void ResetPeak() {
-    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 } // namespace
@@ -49,13 +35,13 @@ int main(int argc, char** argv) {
     TListBoxStrings& items = *FormMain->ListBoxFrames->Items();
     malloc_trim(0);
     const size_t heapBefore = HeapInUse();
-    const long long residentBefore = StatusBytes("VmRSS");
-    ResetPeak();
+    const long long residentBefore = StatusKiB("VmRSS") * 1024;
+    ResetPeakMemory();
     items.LoadFromFile(path);
     FormMain->FormPaint(FormMain);
-    const long long peak = StatusBytes("VmHWM");
+    const long long peak = StatusKiB("VmHWM") * 1024;
     const size_t heapAfter = HeapInUse();
-    const long long residentAfter = StatusBytes("VmRSS");
+    const long long residentAfter = StatusKiB("VmRSS") * 1024;
 
     const double held = double(heapAfter - heapBefore) / size;
     const double heldResident = double(residentAfter - residentBefore) / size;
