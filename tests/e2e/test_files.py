@@ -114,15 +114,15 @@ class DevicesAndPipesTest(FilesTestCase):
     def test_an_endless_device_or_a_pipe_with_no_writer_never_holds_the_window(self):
         # /dev/zero never ends and a pipe with no writer never opens for a
         # reader that waits: each reads as a file with no lines, a new sequence.
-        two = self.write("two.txt", text_form(BLANK, TOP_BAR))
+        two = self.write("two.txt", text_form([BLANK_LINE, TOP_BAR]))
         os.symlink("/dev/zero", self.path("zero.txt"))
         os.mkfifo(self.path("pipe.txt"))
         for name in ("zero.txt", "pipe.txt"):
             with self.subTest(name):
                 self.load(two)
-                self.sequence_on_clipboard([BLANK, TOP_BAR])
+                self.sequence_on_clipboard([BLANK_LINE, TOP_BAR])
                 self.load(self.path(name))
-                self.sequence_on_clipboard([BLANK])
+                self.sequence_on_clipboard([BLANK_LINE])
 
 
 class ClipboardTest(FilesTestCase):
