@@ -6,6 +6,12 @@ VORKAN_PACKAGES=(
   fonts-wine
   xvfb xdotool xclip x11-utils imagemagick openbox desktop-file-utils pasmo
   clang libclang-rt-14-dev
+  # Qt's CMake files look for xkbcommon and report its absence on every configure.
+  libxkbcommon-dev
+  # The Debian package and its checks.
+  dpkg-dev fakeroot file lintian appstream
+  # Wayland: the program's platform plugin, and a compositor and clipboard tool for the tests.
+  weston xwayland qt6-wayland wl-clipboard
 )
 
 ensure_packages() {
@@ -25,8 +31,12 @@ ensure_packages() {
 }
 
 # configure_and_build [TARGET...]: builds the given targets, or everything.
+# A build folder that is configured already is not configured again: ninja
+# runs CMake itself when a CMakeLists.txt or an included file has changed.
 configure_and_build() {
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  if [ ! -f build/build.ninja ] || [ ! -f build/CMakeCache.txt ]; then
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  fi
   if [ $# -gt 0 ]; then
     cmake --build build --parallel 2 --target "$@"
   else
