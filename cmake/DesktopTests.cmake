@@ -3,3 +3,8 @@
 # Wayland compositor.
 
 target_sources(unit_tests PRIVATE platform/session_tests.cpp)
+
+# The launcher icons are PNG files, read back with zlib.
+find_package(ZLIB REQUIRED)
+target_sources(unit_tests PRIVATE assets/launcher_icons_tests.cpp)
+target_link_libraries(unit_tests PRIVATE ZLIB::ZLIB)
