@@ -8,3 +8,11 @@ target_sources(unit_tests PRIVATE platform/session_tests.cpp)
 find_package(ZLIB REQUIRED)
 target_sources(unit_tests PRIVATE assets/launcher_icons_tests.cpp)
 target_link_libraries(unit_tests PRIVATE ZLIB::ZLIB)
+
+# The Debian package: built with cpack, checked with lintian, installed with
+# apt-get, started from its menu entry on Xvfb, removed. Installs into the
+# system, so it needs root; apt and dpkg allow one such run at a time.
+add_test(NAME package.deb
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/package_test.py ${CMAKE_BINARY_DIR})
+set_tests_properties(package.deb PROPERTIES
+  LABELS slow RESOURCE_LOCK system_packages TIMEOUT 900 SKIP_REGULAR_EXPRESSION "skipped '")
