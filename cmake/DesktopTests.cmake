@@ -16,3 +16,10 @@ add_test(NAME package.deb
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/package_test.py ${CMAKE_BINARY_DIR})
 set_tests_properties(package.deb PROPERTIES
   LABELS slow RESOURCE_LOCK system_packages TIMEOUT 900 SKIP_REGULAR_EXPRESSION "skipped '")
+
+# The program under weston: through XWayland, on Wayland alone, and the
+# clipboard text as Wayland clients paste it.
+add_test(NAME e2e.wayland COMMAND ${Python3_EXECUTABLE} -m unittest -v test_wayland
+  WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/tests/e2e)
+set_tests_properties(e2e.wayland PROPERTIES
+  ENVIRONMENT "VORKAN_BINARY=$<TARGET_FILE:vorkan>" LABELS e2e TIMEOUT 300)
