@@ -28,8 +28,8 @@ import xml.etree.ElementTree as ElementTree
 
 import artwork
 from frames import line_of, text_form
-from harness import (BUTTONS, App, HarnessError, Screenshot, XServer, program_path,
-                     stop_process, wait_for)
+from harness import (BUTTONS, App, HarnessError, Screenshot, XServer, artifact_path,
+                     program_path, stop_process, wait_for)
 from test_window import DISPLAY_LEFT, DISPLAY_TOP, client_point, frame_with
 
 CLIENT = (671, 614)
@@ -312,6 +312,9 @@ class HeadlessWestonTest(unittest.TestCase):
         origin = find_client(screen, client)
         self.assertIsNotNone(origin, "the window's display is not on the compositor's output")
         self.assertEqual(differing_pixels(screen, origin, client), [])
+        # X11 clients learn where the compositor shows the window.
+        wait_for(lambda: self.app.client_position() == origin, 10.0,
+                 what=f"XWayland to have the window at {origin}")
         # weston puts its frame (a border and a title bar) where the window
         # asked to be, as it tells X11 clients nothing of its frame: the client
         # area sits that much right of and below the centre.
@@ -353,7 +356,8 @@ class WaylandClipboardTest(unittest.TestCase):
     LINES = [line_of(frame_with(d0=0x01)), line_of(frame_with(d3=0x02))]
 
     def setUp(self):
-        self.server = XServer(*SCREEN).start()
+        # Room beside the compositor's window for the pointer to rest.
+        self.server = XServer(SCREEN[0] + 100, SCREEN[1] + 100).start()
         self.compositor = None
         self.app = None
 
@@ -367,10 +371,27 @@ class WaylandClipboardTest(unittest.TestCase):
     def click(self, origin, x, y):
         """A left click at client position (x, y) of a window whose client
         area lies at `origin` on the compositor's output, which fills the
-        compositor's window at the top left of the Xvfb screen. The pointer
-        then rests in the output's corner, out of the screenshots' way."""
-        self.server.run("xdotool", "mousemove", str(origin[0] + x), str(origin[1] + y),
-                        "click", "1", "mousemove", str(SCREEN[0] - 2), str(SCREEN[1] - 2))
+        compositor's window at the top left of the Xvfb screen: the pointer
+        goes there, and the button is pressed once the window has it there."""
+        self.server.run("xdotool", "mousemove", str(origin[0] + x), str(origin[1] + y))
+        self.wait_pointer_at(origin[0] + x, origin[1] + y)
+        self.server.run("xdotool", "click", "1")
+
+    def wait_pointer_at(self, x, y):
+        """Waits until the window has the pointer at (x, y) on the output. A
+        Wayland window gets the compositor's events in order; see the XWayland
+        test for a window that does not."""
+
+    def park_pointer(self):
+        """Moves the pointer off the compositor's window. weston's X11 backend
+        follows the pointer from the moment it enters its window: a pointer
+        that never crossed into it is, for weston, at the output's corner."""
+        self.server.run("xdotool", "mousemove", str(SCREEN[0] + 50), str(SCREEN[1] + 50))
+
+    def rest_pointer(self):
+        """Moves the pointer to the output's far corner, out of the screenshots'
+        way: weston draws its cursor where it last saw the pointer."""
+        self.server.run("xdotool", "mousemove", str(SCREEN[0] - 2), str(SCREEN[1] - 2))
 
     def click_button(self, origin, caption):
         left, top, width, height = BUTTONS[caption]
@@ -390,7 +411,10 @@ class WaylandClipboardTest(unittest.TestCase):
         for number, (act, frame) in enumerate(steps, 1):
             act()
             expected = artwork.display_picture(sheet, frame)
-            self.assertTrue(shown(expected) == expected, f"the display after step {number}")
+            if shown(expected) != expected:
+                path = artifact_path(f"wayland-{self.id().rsplit('.', 1)[-1]}-step{number}.png")
+                self.compositor.screenshot().save_png(path)
+                self.fail(f"the display after step {number} is wrong; the output: {path}")
         self.click_button(origin, "Clipboard")
 
     def assertPastes(self, mimes):
@@ -402,10 +426,12 @@ class WaylandClipboardTest(unittest.TestCase):
 
     def test_from_a_wayland_window(self):
         self.compositor = Weston(host=self.server).start()
+        self.park_pointer()
         self.app = WaylandApp(self.compositor).start()
         origin = self.app.client_origin()
 
         def shown(expected):
+            self.rest_pointer()
             screen = settled(self.compositor.screenshot,
                              lambda s: s.region(origin[0] + DISPLAY_LEFT, origin[1] + DISPLAY_TOP,
                                                 artwork.DISPLAY_WIDTH,
@@ -417,11 +443,25 @@ class WaylandClipboardTest(unittest.TestCase):
 
     def test_from_an_x11_window_through_xwayland(self):
         self.compositor = Weston(host=self.server, xwayland=True).start()
+        self.park_pointer()
         self.app = App(self.compositor, env={"QT_QPA_PLATFORM": ""}).start()
         client = self.app.wait_for_region(*DISPLAY_AREA, blank_display())
         screen = settled(self.compositor.screenshot, lambda s: find_client(s, client))
         origin = find_client(screen, client)
         self.assertIsNotNone(origin, "the window's display is not on the compositor's output")
+        # The compositor tells XWayland where it shows the window a moment
+        # after it shows it; until then XWayland hands a click to whatever
+        # lies at the old place.
+        wait_for(lambda: self.app.client_position() == origin, 10.0,
+                 what=f"XWayland to have the window at {origin}")
+
+        # The motion goes from Xvfb through the compositor to XWayland, each
+        # in its own time: the press waits until XWayland has the pointer there.
+        def pointer_at(x, y):
+            where = self.compositor.run("xdotool", "getmouselocation", "--shell").decode()
+            return f"X={x}\nY={y}\n" in where
+        self.wait_pointer_at = lambda x, y: wait_for(lambda: pointer_at(x, y), 10.0,
+                                                     what=f"XWayland's pointer at {x}, {y}")
 
         def shown(expected):
             return self.app.wait_for_region(*DISPLAY_AREA, expected).region(*DISPLAY_AREA)
