@@ -1,4 +1,5 @@
 #include "platform/Forms.h"
+#include "platform/Session.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -76,7 +77,7 @@ TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr) {
     // Windows carry the class the desktop entry names, whatever the program
     // file is called.
     QCoreApplication::setApplicationName("vorkan");
-    QGuiApplication::setDesktopFileName("vorkan");
+    PrepareDesktopSession();
     qt_ = std::make_unique<QApplication>(argc, argv);
     StartupMessages::End();
     Application = this;

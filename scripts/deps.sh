@@ -8,6 +8,14 @@ VORKAN_PACKAGES=(
   fonts-wine
   xvfb xdotool xclip x11-utils imagemagick openbox desktop-file-utils pasmo
   clang libclang-rt-14-dev
+  # Qt's CMake files look for xkbcommon and report its absence on every configure.
+  libxkbcommon-dev
+  # The tests read the launcher icons back with zlib.
+  zlib1g-dev
+  # The Debian package and its checks.
+  dpkg-dev fakeroot file lintian appstream
+  # Wayland: the program's platform plugin, and a compositor and clipboard tool for the tests.
+  weston xwayland qt6-wayland wl-clipboard
 )
 
 ensure_packages() {

@@ -4,7 +4,11 @@
 
 # configure_and_build [TARGET...]: builds the given targets, or everything.
 configure_and_build() {
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  # A configured folder is not configured again: ninja runs CMake itself when
+  # a CMakeLists.txt or a file it includes has changed.
+  if [ ! -f build/build.ninja ] || [ ! -f build/CMakeCache.txt ]; then
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  fi
   if [ $# -gt 0 ]; then
     cmake --build build --parallel 2 --target "$@"
   else

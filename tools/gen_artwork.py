@@ -12,10 +12,16 @@ written there:
                 whole digit in dim red.
   segmap.bmp    the segment map: one 45 x 70 cell, 8 bits, where a pixel holds
                 k + 1 if a mouse press there reaches segment k, else 0.
-  icon.bmp      the 32 x 32 window icon, a red desk telephone.
-  vorkan.png    the same icon as PNG, installed for the desktop's menus.
+  icon.bmp      the 32 x 32 window icon, a red desk telephone on white.
 
-With --preview, enlarged PNG pictures of the three are also written to
+and the launcher icons, installed in the desktop's hicolor icon theme:
+
+  launcher/N.png  the same telephone drawn at N x N pixels for N in
+                  LAUNCHER_SIZES, on a transparent background (8-bit RGBA).
+                  Each size is drawn from the shapes themselves, so a large
+                  icon is sharp and a small one keeps the whole picture.
+
+With --preview, enlarged PNG pictures of the first three are also written to
 OUTPUT_DIR/preview/ for a look by eye.
 
 The output depends on nothing but this file: no randomness, no clock, and
@@ -378,6 +384,87 @@ def draw_icon():
 
 
 # --------------------------------------------------------------------------
+# Launcher icons: the telephone on a transparent background at each size
+# --------------------------------------------------------------------------
+
+LAUNCHER_SIZES = (16, 24, 32, 48, 64, 128, 256)
+
+
+def launcher_samples(size):
+    """Samples per pixel edge: about as many samples per unit of the 32-unit
+    drawing at every size, and never fewer than 2 x 2 per pixel."""
+    return max(2, (ICON_SIZE * ICON_SS) // size)
+
+
+def shape_bounds(test, step):
+    """The part of the 32 x 32 drawing where `test` holds, on a grid of
+    `step` units, grown by one step: (x0, y0, x1, y1) or None."""
+    n = int(round(ICON_SIZE / step))
+    hit = [(i, j) for j in range(n + 1) for i in range(n + 1) if test(i * step, j * step)]
+    if not hit:
+        return None
+    xs = [i for i, _ in hit]
+    ys = [j for _, j in hit]
+    return ((min(xs) - 1) * step, (min(ys) - 1) * step,
+            (max(xs) + 1) * step, (max(ys) + 1) * step)
+
+
+def draw_launcher_icon(size):
+    """The telephone at size x size pixels as rows of (r, g, b, a).
+
+    Every sample of the pixel grid takes the colour of the frontmost shape
+    over it, or none; a pixel's alpha is the share of its samples that some
+    shape covers, and its colour the mean of those samples' colours."""
+    ss = launcher_samples(size)
+    grid = size * ss
+    unit = ICON_SIZE / grid          # drawing units per sample
+    colour = [None] * (grid * grid)
+    for test, col in phone_shapes():
+        box = shape_bounds(test, 0.25)
+        if box is None:
+            continue
+        x0, y0, x1, y1 = box
+        i0 = max(0, int(x0 / unit))
+        i1 = min(grid - 1, int(x1 / unit) + 1)
+        j0 = max(0, int(y0 / unit))
+        j1 = min(grid - 1, int(y1 / unit) + 1)
+        for j in range(j0, j1 + 1):
+            y = (j + 0.5) * unit
+            base = j * grid
+            for i in range(i0, i1 + 1):
+                if test((i + 0.5) * unit, y):
+                    colour[base + i] = col
+    total = ss * ss
+    rows = []
+    for r in range(size):
+        row = []
+        for c in range(size):
+            acc = [0, 0, 0]
+            covered = 0
+            for j in range(r * ss, (r + 1) * ss):
+                base = j * grid
+                for i in range(c * ss, (c + 1) * ss):
+                    col = colour[base + i]
+                    if col is not None:
+                        covered += 1
+                        acc[0] += col[0]
+                        acc[1] += col[1]
+                        acc[2] += col[2]
+            if covered == 0:
+                row.append((0, 0, 0, 0))
+                continue
+            b, g, rr = ((v + covered // 2) // covered for v in acc)
+            row.append((rr, g, b, (255 * covered + total // 2) // total))
+        rows.append(row)
+    return rows
+
+
+def launcher_icons():
+    """(file name, PNG bytes) of every launcher icon."""
+    return [(f"launcher/{n}.png", png(draw_launcher_icon(n))) for n in LAUNCHER_SIZES]
+
+
+# --------------------------------------------------------------------------
 # File formats
 # --------------------------------------------------------------------------
 
@@ -430,8 +517,10 @@ def bmp8(rows):
 
 
 def png(rows):
-    """A PNG of 8-bit RGB pixels, rows given top first as (r, g, b)."""
+    """A PNG of 8-bit pixels, rows given top first as (r, g, b), or as
+    (r, g, b, a) for a picture with an alpha channel."""
     height, width = len(rows), len(rows[0])
+    colour_type = 6 if len(rows[0][0]) == 4 else 2
     raw = bytearray()
     for row in rows:
         raw.append(0)
@@ -442,8 +531,8 @@ def png(rows):
         return (struct.pack(">I", len(body)) + kind + body
                 + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF))
     return (b"\x89PNG\r\n\x1a\n"
-            + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2,
-                                         0, 0, 0))
+            + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8,
+                                         colour_type, 0, 0, 0))
             + chunk(b"IDAT", zlib.compress(bytes(raw), 9))
             + chunk(b"IEND", b""))
 
@@ -503,7 +592,7 @@ def main(argv):
     pictures = (("segments.bmp", bmp24(sheet)),
                 ("segmap.bmp", bmp8(value)),
                 ("icon.bmp", bmp24(icon)),
-                ("vorkan.png", png([[px[::-1] for px in row] for row in icon])))
+                *launcher_icons())
     if "--check" in argv:
         stale = []
         for name, data in pictures:
@@ -514,8 +603,8 @@ def main(argv):
             sys.exit(f"not what the tool draws: {', '.join(stale)} in {out}")
         print(f"{len(pictures)} pictures in {out} are exactly what the tool draws")
         return
-    os.makedirs(out, exist_ok=True)
     for name, data in pictures:
+        os.makedirs(os.path.dirname(os.path.join(out, name)), exist_ok=True)
         with open(os.path.join(out, name), "wb") as f:
             f.write(data)
     if "--preview" in argv:

@@ -1,0 +1,66 @@
+# VORKAN as a desktop program: what `cmake --install` puts under the prefix,
+# and the Debian package that `cpack -G DEB` makes of it.
+#
+# One application id names the menu entry, the AppStream metadata and the
+# launcher icons; the running program reports it as its desktop file name.
+
+include(GNUInstallDirs)
+
+set(VORKAN_APP_ID net.vorkan.editor)
+set(VORKAN_VERSION 1.0)
+set(VORKAN_LAUNCHER_SIZES 16 24 32 48 64 128 256)
+
+install(TARGETS vorkan RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES assets/${VORKAN_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES assets/${VORKAN_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+foreach(size IN LISTS VORKAN_LAUNCHER_SIZES)
+  install(FILES assets/launcher/${size}.png
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+    RENAME ${VORKAN_APP_ID}.png)
+endforeach()
+
+# The manual page and the Debian changelog are installed compressed, as
+# Debian wants them; -n keeps the file's name and time out, so the bytes
+# are the same on every build.
+find_program(VORKAN_GZIP gzip REQUIRED)
+function(vorkan_gzipped source output)
+  add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${output}
+    COMMAND ${VORKAN_GZIP} -9nc ${CMAKE_CURRENT_SOURCE_DIR}/${source}
+            > ${CMAKE_CURRENT_BINARY_DIR}/${output}
+    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${source} VERBATIM)
+endfunction()
+vorkan_gzipped(docs/vorkan.1 vorkan.1.gz)
+vorkan_gzipped(packaging/changelog changelog.gz)
+add_custom_target(vorkan_docs ALL
+  DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/vorkan.1.gz ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/vorkan.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES packaging/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
+  DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The Debian package: `cpack -G DEB` in the build folder writes
+# vorkan_<version>_<arch>.deb. Its Depends are read off the program's
+# libraries by dpkg-shlibdeps (dpkg-dev).
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME vorkan)
+set(CPACK_PACKAGE_VERSION ${VORKAN_VERSION})
+set(CPACK_PACKAGE_VENDOR "The VORKAN developers")
+set(CPACK_PACKAGE_CONTACT "VORKAN developers <developers@vorkan.example>")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The window's font, and the toolkit's Wayland platform for a desktop without X.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wine, qt6-wayland")
+# CPack indents every line after the first and turns an empty line into " .".
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION [=[editor for animations on seven-segment LED digits
+VORKAN draws animation sequences for a row of nine seven-segment LED
+digits, each with a decimal point. Segments are lit and darkened with the
+mouse; the frames are arranged in a list and stepped, inserted,
+duplicated, moved, rotated and reversed with buttons or keys.
+
+Sequences are kept in plain text files of assembler data lines, and the
+whole sequence is copied to the clipboard as assembler data, ready to
+paste into the firmware of the device that plays it.]=])
+include(CPack)

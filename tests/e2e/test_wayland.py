@@ -1,0 +1,471 @@
+"""The built program on a Wayland desktop: a private weston compositor,
+started here as harness.XServer starts Xvfb.
+
+- With XWayland beside the compositor (DISPLAY and WAYLAND_DISPLAY set, no
+  QT_QPA_PLATFORM) the program runs as an X11 client, asks for its window
+  centred at its fixed client size, and shows on the compositor's output.
+- With Wayland alone it runs as a Wayland client of the application id of its
+  menu entry, with its client size, and draws what it draws on X11, pixel for
+  pixel.
+- The clipboard text reaches Wayland clients (wl-paste) byte for byte, from
+  either kind of window. This needs a pointer, which a headless weston lacks:
+  these tests run weston in a window of a private Xvfb server (its X11
+  backend) and click through it with xdotool.
+
+weston runs with --debug, which opens its screenshooter and its scene graph
+(weston-debug) to the tests.
+"""
+
+import glob
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+import xml.etree.ElementTree as ElementTree
+
+import artwork
+from frames import line_of, text_form
+from harness import (BUTTONS, App, HarnessError, Screenshot, XServer, artifact_path,
+                     program_path, stop_process, wait_for)
+from test_window import DISPLAY_LEFT, DISPLAY_TOP, client_point, frame_with
+
+CLIENT = (671, 614)
+SCREEN = (1280, 1024)
+TITLE = "VORKAN v1.0"
+TOOLS = ("weston", "weston-debug", "weston-screenshooter", "wl-paste", "Xwayland")
+
+ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
+
+
+def application_id():
+    """The id of the menu entry and the AppStream metadata."""
+    (path,) = glob.glob(os.path.join(ASSETS, "*.metainfo.xml"))
+    return ElementTree.parse(path).getroot().findtext("id")
+
+
+class Weston:
+    """A private weston compositor: headless, or shown in a window of `host`
+    (an XServer), where it has a seat whose pointer and keyboard follow that
+    server's. With `xwayland` it starts an X server for X11 clients too."""
+
+    def __init__(self, host=None, xwayland=False, size=SCREEN):
+        self.host, self.xwayland, self.size = host, xwayland, size
+        self.proc = None
+        self.tmp = None
+        self.x_display = None
+
+    def start(self, timeout=20.0):
+        missing = [tool for tool in TOOLS if shutil.which(tool) is None]
+        if missing:
+            raise HarnessError("the Wayland tests need " + ", ".join(missing)
+                               + " (Debian packages weston, xwayland, wl-clipboard)")
+        self.tmp = tempfile.mkdtemp(prefix="vorkan-weston-")
+        self.runtime = os.path.join(self.tmp, "runtime")
+        os.mkdir(self.runtime, 0o700)
+        self.socket = os.path.join(self.runtime, "wayland-vorkan")
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("WAYLAND_DISPLAY", "WAYLAND_SOCKET", "DISPLAY", "QT_QPA_PLATFORM")}
+        env.update(XDG_RUNTIME_DIR=self.runtime, HOME=self.tmp)
+        args = ["weston", "--no-config", "--debug", "--idle-time=0", "--use-pixman",
+                f"--socket={os.path.basename(self.socket)}",
+                f"--width={self.size[0]}", f"--height={self.size[1]}"]
+        if self.host:
+            args.append("--backend=x11-backend.so")
+            env["DISPLAY"] = self.host.display
+        else:
+            args.append("--backend=headless-backend.so")
+        if self.xwayland:
+            args.append("--xwayland")
+        self.log_path = os.path.join(self.tmp, "weston.log")
+        with open(self.log_path, "wb") as log:
+            self.proc = subprocess.Popen(args, env=env, cwd=self.tmp, stdin=subprocess.DEVNULL,
+                                         stdout=log, stderr=log)
+        try:
+            # Ready when the shell has put up its background and panel.
+            wait_for(lambda: self._alive() and os.path.exists(self.socket)
+                     and "panel for output" in self.scene_graph(check=False),
+                     timeout, what="weston and its shell")
+            if self.xwayland:
+                found = wait_for(lambda: self._alive() and re.search(
+                    r"xserver listening on display (:\d+)", self.log()), timeout,
+                    what="weston's X server")
+                self.x_display = found.group(1)
+        except BaseException:
+            self.stop()
+            raise
+        return self
+
+    def _alive(self):
+        if self.proc.poll() is not None:
+            raise HarnessError(f"weston ended with code {self.proc.returncode}: {self.log()}")
+        return True
+
+    def log(self):
+        try:
+            with open(self.log_path, "rb") as f:
+                return f.read().decode(errors="replace")[-3000:]
+        except OSError:
+            return ""
+
+    # -- the interface of harness.XServer that harness.App uses --
+
+    @property
+    def display(self):
+        return self.x_display
+
+    def env(self):
+        """A client's environment in a Wayland session: the compositor's socket
+        (an absolute path, so any runtime folder will do), its X server if there
+        is one, and no platform named for the toolkit."""
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("WAYLAND_SOCKET", "DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY")}
+        # As a Wayland session announces itself; the toolkit then prefers Wayland.
+        env.update(WAYLAND_DISPLAY=self.socket, XDG_SESSION_TYPE="wayland")
+        if self.x_display:
+            env["DISPLAY"] = self.x_display
+        return env
+
+    def run(self, *args, timeout=10.0, check=True, input=None):
+        result = subprocess.run(list(args), env=self.env(), input=input, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, timeout=timeout)
+        if check and result.returncode != 0:
+            raise HarnessError(f"{' '.join(map(str, args))} failed ({result.returncode}): "
+                               f"{result.stderr.decode(errors='replace').strip()}")
+        return result.stdout
+
+    # -- looking at the compositor --
+
+    def scene_graph(self, check=True):
+        return self.run("weston-debug", "scene-graph", check=check).decode(errors="replace")
+
+    def view(self, title):
+        """The compositor's view of the top-level window `title`: a dict with
+        its app id (None for an X11 window), position and opaque rectangles."""
+        pattern = (r"top-level window '" + re.escape(title) + r"'(?: of ([^,]+))?, [^\n]*\n"
+                   r"\s*position: \((-?\d+), (-?\d+)\) -> \((-?\d+), (-?\d+)\)\n"
+                   r"(?:\s*\[opaque: \((-?\d+), (-?\d+)\) -> \((-?\d+), (-?\d+)\)\])?")
+        found = re.search(pattern, self.scene_graph())
+        if not found:
+            return None
+        numbers = [int(n) if n else None for n in found.groups()[1:]]
+        return {"app_id": found.group(1), "position": tuple(numbers[0:4]),
+                "opaque": tuple(numbers[4:8]) if numbers[4] is not None else None}
+
+    def screenshot(self):
+        """The whole output, through weston's screenshooter."""
+        folder = tempfile.mkdtemp(dir=self.tmp)
+        subprocess.run(["weston-screenshooter"], env=self.env(), cwd=folder, check=True,
+                       capture_output=True, timeout=10)
+        (png,) = glob.glob(os.path.join(folder, "*.png"))
+        data = subprocess.run(["convert", png, "-depth", "8", "ppm:-"], check=True,
+                              capture_output=True, timeout=10).stdout
+        shutil.rmtree(folder, ignore_errors=True)
+        return Screenshot.from_ppm(data)
+
+    def paste(self, mime):
+        """What a Wayland client gets when it pastes the clipboard as `mime`."""
+        result = subprocess.run(["wl-paste", "--no-newline", "--type", mime], env=self.env(),
+                                capture_output=True, timeout=10)
+        return result.stdout if result.returncode == 0 else None
+
+    def stop(self):
+        stop_process(self.proc)
+        self.proc = None
+        if self.tmp:
+            shutil.rmtree(self.tmp, ignore_errors=True)
+            self.tmp = None
+
+
+class WaylandApp:
+    """The program as a Wayland client of `compositor`, with no X server."""
+
+    def __init__(self, compositor):
+        self.compositor = compositor
+        self.proc = None
+        self.tmp = None
+
+    def start(self, timeout=15.0):
+        self.tmp = tempfile.mkdtemp(prefix="vorkan-app-")
+        runtime = os.path.join(self.tmp, "runtime")
+        os.mkdir(runtime, 0o700)
+        env = self.compositor.env()
+        env.pop("DISPLAY", None)
+        env.update(HOME=self.tmp, XDG_RUNTIME_DIR=runtime)
+        self.log_path = os.path.join(self.tmp, "program.log")
+        with open(self.log_path, "wb") as log:
+            self.proc = subprocess.Popen([program_path()], cwd=self.tmp, env=env,
+                                         stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+
+        def shown():
+            if self.proc.poll() is not None:
+                raise HarnessError(f"the program ended with code {self.proc.returncode}: "
+                                   f"{self.log()}")
+            return self.compositor.view(TITLE)
+        self.view = wait_for(shown, timeout, what="the program's window on the compositor")
+        return self
+
+    def client_origin(self):
+        """Where the client area lies on the output: the window's opaque part,
+        inside the decorations the toolkit draws."""
+        x0, y0, _, _ = self.view["opaque"]
+        return x0, y0
+
+    def log(self):
+        try:
+            with open(self.log_path, "rb") as f:
+                return f.read().decode(errors="replace")[-2000:]
+        except OSError:
+            return ""
+
+    def stop(self):
+        stop_process(self.proc)
+        if self.tmp:
+            shutil.rmtree(self.tmp, ignore_errors=True)
+            self.tmp = None
+
+
+def find_client(screen, client):
+    """The top-left corner at which the screenshot holds the client area's
+    display rows, or None. Rows of the display are unique on the screen."""
+    probe_row = DISPLAY_TOP + artwork.ORIGIN_Y + 10
+    probe = client.region(0, probe_row, client.width, 1)
+    at = screen.rgb.find(probe)
+    while at != -1:
+        if at % 3 == 0:
+            x, y = at // 3 % screen.width, at // 3 // screen.width - probe_row
+            if x + client.width <= screen.width and 0 <= y <= screen.height - client.height:
+                return x, y
+        at = screen.rgb.find(probe, at + 1)
+    return None
+
+
+def differing_pixels(screen, origin, client, area=None):
+    """Client positions where the screenshot at `origin` differs from the
+    client area `client`, within `area` (left, top, width, height) of it."""
+    left, top, width, height = area or (0, 0, client.width, client.height)
+    found = screen.region(origin[0] + left, origin[1] + top, width, height)
+    expected = client.region(left, top, width, height)
+    return [(left + i // 3 % width, top + i // 3 // width)
+            for i in range(0, len(found), 3) if found[i:i + 3] != expected[i:i + 3]]
+
+
+def settled(take, good, timeout=10.0):
+    """The first of `take()`'s results that is `good`, or the last one taken."""
+    deadline = time.monotonic() + timeout
+    while True:
+        shot = take()
+        if good(shot) or time.monotonic() >= deadline:
+            return shot
+        time.sleep(0.1)
+
+
+DISPLAY_AREA = (DISPLAY_LEFT, DISPLAY_TOP, artwork.DISPLAY_WIDTH, artwork.DISPLAY_HEIGHT)
+
+
+def blank_display():
+    return artwork.display_picture(artwork.Sheet(), (0,) * artwork.DIGITS)
+
+
+def x11_rendering():
+    """The client area of a fresh window on a plain Xvfb server."""
+    server = XServer().start()
+    app = App(server)
+    try:
+        app.start()
+        return app.wait_for_region(*DISPLAY_AREA, blank_display())
+    finally:
+        app.stop()
+        server.stop()
+
+
+class HeadlessWestonTest(unittest.TestCase):
+    """The window on a headless weston, with and without XWayland."""
+
+    def setUp(self):
+        self.compositor = None
+        self.app = None
+
+    def tearDown(self):
+        if self.app:
+            self.app.stop()
+        if self.compositor:
+            self.compositor.stop()
+
+    def test_with_xwayland_the_window_is_an_x11_window_centred_at_its_size(self):
+        self.compositor = Weston(xwayland=True).start()
+        # An empty QT_QPA_PLATFORM names no platform, for the toolkit as for the
+        # program: the program picks one itself.
+        self.app = App(self.compositor, env={"QT_QPA_PLATFORM": ""}).start()
+        self.assertEqual(self.app.client_size(), CLIENT)
+        hints = self.compositor.run("xprop", "-id", str(self.app.window),
+                                    "WM_NORMAL_HINTS").decode()
+        centre = tuple((s - c) // 2 for s, c in zip(SCREEN, CLIENT))
+        self.assertIn("user specified location: %d, %d" % centre, hints)
+        self.assertIn("program specified minimum size: %d by %d" % CLIENT, hints)
+        self.assertIn("program specified maximum size: %d by %d" % CLIENT, hints)
+
+        client = self.app.wait_for_region(*DISPLAY_AREA, blank_display())
+        screen = settled(self.compositor.screenshot, lambda s: find_client(s, client))
+        origin = find_client(screen, client)
+        self.assertIsNotNone(origin, "the window's display is not on the compositor's output")
+        self.assertEqual(differing_pixels(screen, origin, client), [])
+        # weston puts its frame (a border and a title bar) where the window
+        # asked to be, as it tells X11 clients nothing of its frame: the client
+        # area sits that much right of and below the centre.
+        dx, dy = origin[0] - centre[0], origin[1] - centre[1]
+        print(f"client area at {origin}; centred it would be at {centre}")
+        self.assertTrue(0 <= dx <= 8 and 0 <= dy <= 40,
+                        f"client area at {origin}, centred it would be at {centre}")
+
+    def test_on_wayland_alone_it_runs_as_a_wayland_window_drawn_as_on_x11(self):
+        reference = x11_rendering()
+        self.assertEqual((reference.width, reference.height), CLIENT)
+        self.compositor = Weston().start()
+        self.app = WaylandApp(self.compositor).start()
+        view = self.app.view
+        self.assertEqual(view["app_id"], application_id())
+        x0, y0, x1, y1 = view["opaque"]
+        self.assertEqual((x1 - x0, y1 - y0), CLIENT)
+
+        screen = settled(self.compositor.screenshot, lambda s: not differing_pixels(
+            s, (x0, y0), reference, DISPLAY_AREA))
+        self.assertEqual(differing_pixels(screen, (x0, y0), reference, DISPLAY_AREA), [],
+                         "the display differs from the X11 window's")
+        # The list's current line is drawn in the colours of an active window
+        # on X11; a compositor without a keyboard never activates the window.
+        list_left, list_top, list_width, row = 8, 176, 465, 18
+        outside = [(x, y) for x, y in differing_pixels(screen, (x0, y0), reference)
+                   if not (list_left <= x < list_left + list_width
+                           and list_top <= y < list_top + row)]
+        self.assertEqual(outside, [], "pixels that differ from the X11 window")
+
+
+class WaylandClipboardTest(unittest.TestCase):
+    """Clicks through weston in a window of a private Xvfb server: the text of
+    "Clipboard" reaches a Wayland client, from a Wayland window and from an
+    X11 window through XWayland."""
+
+    # Two frames made with the mouse: the top bar of digit 0 on the first
+    # line, then "Ins" and the upper right bar of digit 3 on the new line.
+    LINES = [line_of(frame_with(d0=0x01)), line_of(frame_with(d3=0x02))]
+
+    def setUp(self):
+        # Room beside the compositor's window for the pointer to rest.
+        self.server = XServer(SCREEN[0] + 100, SCREEN[1] + 100).start()
+        self.compositor = None
+        self.app = None
+
+    def tearDown(self):
+        if self.app:
+            self.app.stop()
+        if self.compositor:
+            self.compositor.stop()
+        self.server.stop()
+
+    def click(self, origin, x, y):
+        """A left click at client position (x, y) of a window whose client
+        area lies at `origin` on the compositor's output, which fills the
+        compositor's window at the top left of the Xvfb screen: the pointer
+        goes there, and the button is pressed once the window has it there."""
+        self.server.run("xdotool", "mousemove", str(origin[0] + x), str(origin[1] + y))
+        self.wait_pointer_at(origin[0] + x, origin[1] + y)
+        self.server.run("xdotool", "click", "1")
+
+    def wait_pointer_at(self, x, y):
+        """Waits until the window has the pointer at (x, y) on the output. A
+        Wayland window gets the compositor's events in order; see the XWayland
+        test for a window that does not."""
+
+    def park_pointer(self):
+        """Moves the pointer off the compositor's window. weston's X11 backend
+        follows the pointer from the moment it enters its window: a pointer
+        that never crossed into it is, for weston, at the output's corner."""
+        self.server.run("xdotool", "mousemove", str(SCREEN[0] + 50), str(SCREEN[1] + 50))
+
+    def rest_pointer(self):
+        """Moves the pointer to the output's far corner, out of the screenshots'
+        way: weston draws its cursor where it last saw the pointer."""
+        self.server.run("xdotool", "mousemove", str(SCREEN[0] - 2), str(SCREEN[1] - 2))
+
+    def click_button(self, origin, caption):
+        left, top, width, height = BUTTONS[caption]
+        self.click(origin, left + width // 2, top + height // 2)
+
+    def make_sequence_and_export(self, origin, shown):
+        """Makes LINES with the mouse, checking the display after each step
+        with `shown(picture)`, which returns the display it found, then
+        clicks "Clipboard"."""
+        points = artwork.segment_points()
+        steps = [
+            (lambda: self.click(origin, *client_point(0, points[0])), frame_with(d0=0x01)),
+            (lambda: self.click_button(origin, "Ins"), frame_with()),
+            (lambda: self.click(origin, *client_point(3, points[1])), frame_with(d3=0x02)),
+        ]
+        sheet = artwork.Sheet()
+        for number, (act, frame) in enumerate(steps, 1):
+            act()
+            expected = artwork.display_picture(sheet, frame)
+            if shown(expected) != expected:
+                path = artifact_path(f"wayland-{self.id().rsplit('.', 1)[-1]}-step{number}.png")
+                self.compositor.screenshot().save_png(path)
+                self.fail(f"the display after step {number} is wrong; the output: {path}")
+        self.click_button(origin, "Clipboard")
+
+    def assertPastes(self, mimes):
+        expected = text_form(self.LINES) + b"db #ff\n"
+        for mime in mimes:
+            with self.subTest(mime=mime):
+                pasted = settled(lambda: self.compositor.paste(mime), lambda p: p == expected)
+                self.assertEqual(pasted, expected)
+
+    def test_from_a_wayland_window(self):
+        self.compositor = Weston(host=self.server).start()
+        self.park_pointer()
+        self.app = WaylandApp(self.compositor).start()
+        origin = self.app.client_origin()
+
+        def shown(expected):
+            self.rest_pointer()
+            screen = settled(self.compositor.screenshot,
+                             lambda s: s.region(origin[0] + DISPLAY_LEFT, origin[1] + DISPLAY_TOP,
+                                                artwork.DISPLAY_WIDTH,
+                                                artwork.DISPLAY_HEIGHT) == expected)
+            return screen.region(origin[0] + DISPLAY_LEFT, origin[1] + DISPLAY_TOP,
+                                 artwork.DISPLAY_WIDTH, artwork.DISPLAY_HEIGHT)
+        self.make_sequence_and_export(origin, shown)
+        self.assertPastes(["text/plain", "text/plain;charset=utf-8"])
+
+    def test_from_an_x11_window_through_xwayland(self):
+        self.compositor = Weston(host=self.server, xwayland=True).start()
+        self.park_pointer()
+        self.app = App(self.compositor, env={"QT_QPA_PLATFORM": ""}).start()
+        client = self.app.wait_for_region(*DISPLAY_AREA, blank_display())
+        screen = settled(self.compositor.screenshot, lambda s: find_client(s, client))
+        origin = find_client(screen, client)
+        self.assertIsNotNone(origin, "the window's display is not on the compositor's output")
+        # The compositor tells XWayland where it shows the window some time
+        # after it shows it (in these tests a headless weston at times never
+        # did); until then XWayland hands a click to whatever lies at
+        # the old place.
+        wait_for(lambda: self.app.client_position() == origin, 10.0,
+                 what=f"XWayland to have the window at {origin}")
+
+        # The motion goes from Xvfb through the compositor to XWayland, each
+        # in its own time: the press waits until XWayland has the pointer there.
+        def pointer_at(x, y):
+            where = self.compositor.run("xdotool", "getmouselocation", "--shell").decode()
+            return f"X={x}\nY={y}\n" in where
+        self.wait_pointer_at = lambda x, y: wait_for(lambda: pointer_at(x, y), 10.0,
+                                                     what=f"XWayland's pointer at {x}, {y}")
+
+        def shown(expected):
+            return self.app.wait_for_region(*DISPLAY_AREA, expected).region(*DISPLAY_AREA)
+        self.make_sequence_and_export(origin, shown)
+        self.assertPastes(["text/plain;charset=utf-8"])
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
