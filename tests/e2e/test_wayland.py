@@ -28,9 +28,9 @@ import xml.etree.ElementTree as ElementTree
 
 import artwork
 from frames import line_of, text_form
-from harness import (BUTTONS, App, HarnessError, Screenshot, XServer, artifact_path,
-                     program_path, stop_process, wait_for)
-from test_window import DISPLAY_LEFT, DISPLAY_TOP, client_point, frame_with
+from harness import (BUTTONS, DISPLAY_LEFT, DISPLAY_TOP, App, HarnessError, Screenshot, XServer,
+                     artifact_path, client_point, frame_with, program_path, stop_process,
+                     wait_for)
 
 CLIENT = (671, 614)
 SCREEN = (1280, 1024)
