@@ -59,11 +59,12 @@ class HarnessError(AssertionError):
     """Something the end-to-end run depends on did not happen."""
 
 
-def require_tools():
+def require_tools(tools=REQUIRED_TOOLS, who="end-to-end tests"):
+    """Fails naming each of `tools` (program: Debian package) not on PATH."""
     missing = [f"{tool} (Debian package {package})"
-               for tool, package in REQUIRED_TOOLS.items() if shutil.which(tool) is None]
+               for tool, package in tools.items() if shutil.which(tool) is None]
     if missing:
-        raise HarnessError("end-to-end tests need these programs on PATH: " + ", ".join(missing))
+        raise HarnessError(f"{who} need these programs on PATH: " + ", ".join(missing))
 
 
 def program_path():
@@ -83,7 +84,8 @@ def artifact_path(name):
 
 
 class ProgramEnded(HarnessError):
-    """The program is gone: no amount of waiting brings back what it was to do."""
+    """The program, or a server it needs, is gone: no amount of waiting brings
+    back what it was to do."""
 
 
 # What a look at the X server or a file may raise while the thing looked at is
@@ -135,6 +137,29 @@ def read_until(read, accept, timeout, interval=0.05, what="a value"):
         time.sleep(interval)
 
 
+def log_tail(path, limit=2000):
+    """The last `limit` characters of a process's log file, "" when there is
+    none (yet)."""
+    if path is None:
+        return ""
+    try:
+        with open(path, "rb") as f:
+            return f.read().decode(errors="replace")[-limit:]
+    except OSError:
+        return ""
+
+
+def run_tool(args, env, timeout=10.0, check=True, input=None):
+    """Runs a client tool with `env` and returns its stdout; with `check`, a
+    non-zero exit fails with its stderr."""
+    result = subprocess.run(list(args), env=env, input=input,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout)
+    if check and result.returncode != 0:
+        raise HarnessError(f"{' '.join(map(str, args))} failed ({result.returncode}): "
+                           f"{result.stderr.decode(errors='replace').strip()}")
+    return result.stdout
+
+
 def stop_process(proc, grace=3.0):
     """Ends a process this harness started: SIGTERM, then SIGKILL."""
     if proc is None or proc.poll() is not None:
@@ -157,6 +182,7 @@ class XServer:
         self.window_manager = None
         self.number = None
         self.tmp = None
+        self.log_path = None
 
     @property
     def display(self):
@@ -205,11 +231,7 @@ class XServer:
                  f"Xft.dpi:\t{dpi}\n")
 
     def log(self):
-        try:
-            with open(self.log_path, "rb") as f:
-                return f.read().decode(errors="replace")[-2000:]
-        except OSError:
-            return ""
+        return log_tail(self.log_path)
 
     def env(self):
         env = dict(os.environ)
@@ -220,12 +242,7 @@ class XServer:
 
     def run(self, *args, timeout=10.0, check=True, input=None):
         """Runs an X client tool against this server and returns its stdout."""
-        result = subprocess.run(list(args), env=self.env(), input=input,
-                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout)
-        if check and result.returncode != 0:
-            raise HarnessError(f"{' '.join(map(str, args))} failed ({result.returncode}): "
-                               f"{result.stderr.decode(errors='replace').strip()}")
-        return result.stdout
+        return run_tool(args, self.env(), timeout, check, input)
 
     def start_window_manager(self, timeout=10.0):
         """Starts openbox on this server and waits until it manages windows."""
@@ -449,60 +466,85 @@ class WorkdirFiles:
             return f.read()
 
 
-class App:
-    """The VORKAN program running on an XServer."""
+class Program:
+    """The VORKAN program as a client of `server` (an XServer, or anything
+    with its env() and stop()), in throw-away HOME, runtime and working
+    folders. How its window is found depends on the kind of server."""
 
     def __init__(self, server, binary=None, env=None):
         self.server = server
         self.binary = binary or program_path()
         self.extra_env = env or {}
         self.proc = None
-        self.window = None
         self.tmp = None
-        self._clipboard_owner = None
+        self.log_path = None
 
-    def start(self, timeout=15.0):
+    def launch(self, env):
+        """Starts the program with `env`, the folders' variables, then the
+        extra environment given when this was made."""
         self.tmp = tempfile.mkdtemp(prefix="vorkan-app-")
         self.home = os.path.join(self.tmp, "home")
         self.runtime = os.path.join(self.tmp, "runtime")
         self.workdir = os.path.join(self.tmp, "work")
         for path in (self.home, self.runtime, self.workdir):
             os.mkdir(path, 0o700)
-        env = self.server.env()
         env.update(HOME=self.home, XDG_RUNTIME_DIR=self.runtime,
                    XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
                    XDG_CACHE_HOME=os.path.join(self.home, ".cache"),
-                   XDG_DATA_HOME=os.path.join(self.home, ".local", "share"),
-                   QT_QPA_PLATFORM="xcb")
+                   XDG_DATA_HOME=os.path.join(self.home, ".local", "share"))
         env.update(self.extra_env)
         self.log_path = os.path.join(self.tmp, "program.log")
         with open(self.log_path, "wb") as log:
             self.proc = subprocess.Popen([self.binary], cwd=self.workdir, env=env,
                                          stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+
+    def wait_shown(self, find, timeout, what):
+        """Polls find() until it gives the program's window, which is
+        returned; fails at once when the program ends, and with the program's
+        output either way."""
+        def look():
+            if self.proc.poll() is not None:
+                raise ProgramEnded(f"the program ended with code {self.proc.returncode} "
+                                   f"before its window appeared")
+            return find()
         try:
-            self.window = wait_for(self._find_mapped_window, timeout,
-                                   what="the mapped VORKAN v1.0 window")
+            return wait_for(look, timeout, what=what)
         except HarnessError as e:
             raise HarnessError(f"{e}; program output: {self.log()}") from None
+
+    def log(self):
+        return log_tail(self.log_path)
+
+    def stop(self):
+        stop_process(self.proc)
+        if self.tmp:
+            shutil.rmtree(self.tmp, ignore_errors=True)
+            self.tmp = None
+
+
+class App(Program):
+    """The VORKAN program running on an XServer."""
+
+    def __init__(self, server, binary=None, env=None):
+        super().__init__(server, binary, env)
+        self.window = None
+        self._clipboard_owner = None
+
+    def start(self, timeout=15.0):
+        env = self.server.env()
+        env["QT_QPA_PLATFORM"] = "xcb"
+        self.launch(env)
+        self.window = self.wait_shown(self._find_mapped_window, timeout,
+                                      what="the mapped VORKAN v1.0 window")
         return self
 
     def _find_mapped_window(self):
-        if self.proc.poll() is not None:
-            raise ProgramEnded(f"the program ended with code {self.proc.returncode} before its "
-                               f"window appeared: {self.log()}")
         found = self.server.run("xdotool", "search", "--name", MAIN_CAPTION_PATTERN, check=False)
         for word in found.split():
             window = int(word)
             if self.window_info(window).get("Map State") == "IsViewable":
                 return window
         return None
-
-    def log(self):
-        try:
-            with open(self.log_path, "rb") as f:
-                return f.read().decode(errors="replace")[-2000:]
-        except (OSError, AttributeError):
-            return ""
 
     def window_info(self, window=None):
         """xwininfo's fields for the window, e.g. info['Width'] == '671'."""
@@ -771,10 +813,7 @@ class App:
     def stop(self):
         stop_process(self._clipboard_owner)
         self._clipboard_owner = None
-        stop_process(self.proc)
-        if self.tmp:
-            shutil.rmtree(self.tmp, ignore_errors=True)
-            self.tmp = None
+        super().stop()
 
 
 # -- for test cases: points of the window, and a fresh program per test --

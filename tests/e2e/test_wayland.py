@@ -22,20 +22,20 @@ import re
 import shutil
 import subprocess
 import tempfile
-import time
 import unittest
 import xml.etree.ElementTree as ElementTree
 
 import artwork
 from frames import line_of, text_form
-from harness import (BUTTONS, DISPLAY_LEFT, DISPLAY_TOP, App, HarnessError, Screenshot, XServer,
-                     artifact_path, client_point, frame_with, program_path, stop_process,
-                     wait_for)
+from harness import (BUTTONS, CLIENT_SIZE, DISPLAY_LEFT, DISPLAY_TOP, App, Program,
+                     ProgramEnded, Screenshot, XServer, artifact_path, client_point, frame_with,
+                     log_tail, read_until, require_tools, run_tool, stop_process, wait_for)
 
-CLIENT = (671, 614)
+CLIENT = CLIENT_SIZE
 SCREEN = (1280, 1024)
 TITLE = "VORKAN v1.0"
-TOOLS = ("weston", "weston-debug", "weston-screenshooter", "wl-paste", "Xwayland")
+TOOLS = {"weston": "weston", "weston-debug": "weston", "weston-screenshooter": "weston",
+         "wl-paste": "wl-clipboard", "Xwayland": "xwayland", "convert": "imagemagick"}
 
 ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
 
@@ -55,13 +55,11 @@ class Weston:
         self.host, self.xwayland, self.size = host, xwayland, size
         self.proc = None
         self.tmp = None
+        self.log_path = None
         self.x_display = None
 
     def start(self, timeout=20.0):
-        missing = [tool for tool in TOOLS if shutil.which(tool) is None]
-        if missing:
-            raise HarnessError("the Wayland tests need " + ", ".join(missing)
-                               + " (Debian packages weston, xwayland, wl-clipboard)")
+        require_tools(TOOLS, who="the Wayland tests")
         self.tmp = tempfile.mkdtemp(prefix="vorkan-weston-")
         self.runtime = os.path.join(self.tmp, "runtime")
         os.mkdir(self.runtime, 0o700)
@@ -100,15 +98,11 @@ class Weston:
 
     def _alive(self):
         if self.proc.poll() is not None:
-            raise HarnessError(f"weston ended with code {self.proc.returncode}: {self.log()}")
+            raise ProgramEnded(f"weston ended with code {self.proc.returncode}: {self.log()}")
         return True
 
     def log(self):
-        try:
-            with open(self.log_path, "rb") as f:
-                return f.read().decode(errors="replace")[-3000:]
-        except OSError:
-            return ""
+        return log_tail(self.log_path, 3000)
 
     # -- the interface of harness.XServer that harness.App uses --
 
@@ -129,12 +123,7 @@ class Weston:
         return env
 
     def run(self, *args, timeout=10.0, check=True, input=None):
-        result = subprocess.run(list(args), env=self.env(), input=input, stdout=subprocess.PIPE,
-                                stderr=subprocess.PIPE, timeout=timeout)
-        if check and result.returncode != 0:
-            raise HarnessError(f"{' '.join(map(str, args))} failed ({result.returncode}): "
-                               f"{result.stderr.decode(errors='replace').strip()}")
-        return result.stdout
+        return run_tool(args, self.env(), timeout, check, input)
 
     # -- looking at the compositor --
 
@@ -179,32 +168,15 @@ class Weston:
             self.tmp = None
 
 
-class WaylandApp:
+class WaylandApp(Program):
     """The program as a Wayland client of `compositor`, with no X server."""
 
-    def __init__(self, compositor):
-        self.compositor = compositor
-        self.proc = None
-        self.tmp = None
-
     def start(self, timeout=15.0):
-        self.tmp = tempfile.mkdtemp(prefix="vorkan-app-")
-        runtime = os.path.join(self.tmp, "runtime")
-        os.mkdir(runtime, 0o700)
-        env = self.compositor.env()
+        env = self.server.env()
         env.pop("DISPLAY", None)
-        env.update(HOME=self.tmp, XDG_RUNTIME_DIR=runtime)
-        self.log_path = os.path.join(self.tmp, "program.log")
-        with open(self.log_path, "wb") as log:
-            self.proc = subprocess.Popen([program_path()], cwd=self.tmp, env=env,
-                                         stdin=subprocess.DEVNULL, stdout=log, stderr=log)
-
-        def shown():
-            if self.proc.poll() is not None:
-                raise HarnessError(f"the program ended with code {self.proc.returncode}: "
-                                   f"{self.log()}")
-            return self.compositor.view(TITLE)
-        self.view = wait_for(shown, timeout, what="the program's window on the compositor")
+        self.launch(env)
+        self.view = self.wait_shown(lambda: self.server.view(TITLE), timeout,
+                                    what="the program's window on the compositor")
         return self
 
     def client_origin(self):
@@ -212,19 +184,6 @@ class WaylandApp:
         inside the decorations the toolkit draws."""
         x0, y0, _, _ = self.view["opaque"]
         return x0, y0
-
-    def log(self):
-        try:
-            with open(self.log_path, "rb") as f:
-                return f.read().decode(errors="replace")[-2000:]
-        except OSError:
-            return ""
-
-    def stop(self):
-        stop_process(self.proc)
-        if self.tmp:
-            shutil.rmtree(self.tmp, ignore_errors=True)
-            self.tmp = None
 
 
 def find_client(screen, client):
@@ -252,16 +211,6 @@ def differing_pixels(screen, origin, client, area=None):
             for i in range(0, len(found), 3) if found[i:i + 3] != expected[i:i + 3]]
 
 
-def settled(take, good, timeout=10.0):
-    """The first of `take()`'s results that is `good`, or the last one taken."""
-    deadline = time.monotonic() + timeout
-    while True:
-        shot = take()
-        if good(shot) or time.monotonic() >= deadline:
-            return shot
-        time.sleep(0.1)
-
-
 DISPLAY_AREA = (DISPLAY_LEFT, DISPLAY_TOP, artwork.DISPLAY_WIDTH, artwork.DISPLAY_HEIGHT)
 
 
@@ -281,8 +230,16 @@ def x11_rendering():
         server.stop()
 
 
-class HeadlessWestonTest(unittest.TestCase):
-    """The window on a headless weston, with and without XWayland."""
+def output_until(compositor, good, timeout=10.0):
+    """The first screenshot of the compositor's output that is `good`, or the
+    last one taken."""
+    return read_until(compositor.screenshot, good, timeout,
+                      what="a screenshot of the compositor's output")
+
+
+class WestonTestCase(unittest.TestCase):
+    """A test's own compositor and program, stopped after it: the program
+    first."""
 
     def setUp(self):
         self.compositor = None
@@ -293,6 +250,20 @@ class HeadlessWestonTest(unittest.TestCase):
             self.app.stop()
         if self.compositor:
             self.compositor.stop()
+
+    def find_x11_window(self):
+        """For an App through XWayland: its client area as the X server has
+        it, a screenshot of the compositor's output, and where on the output
+        the client area shows."""
+        client = self.app.wait_for_region(*DISPLAY_AREA, blank_display())
+        screen = output_until(self.compositor, lambda s: find_client(s, client))
+        origin = find_client(screen, client)
+        self.assertIsNotNone(origin, "the window's display is not on the compositor's output")
+        return client, screen, origin
+
+
+class HeadlessWestonTest(WestonTestCase):
+    """The window on a headless weston, with and without XWayland."""
 
     def test_with_xwayland_the_window_is_an_x11_window_centred_at_its_size(self):
         self.compositor = Weston(xwayland=True).start()
@@ -307,10 +278,7 @@ class HeadlessWestonTest(unittest.TestCase):
         self.assertIn("program specified minimum size: %d by %d" % CLIENT, hints)
         self.assertIn("program specified maximum size: %d by %d" % CLIENT, hints)
 
-        client = self.app.wait_for_region(*DISPLAY_AREA, blank_display())
-        screen = settled(self.compositor.screenshot, lambda s: find_client(s, client))
-        origin = find_client(screen, client)
-        self.assertIsNotNone(origin, "the window's display is not on the compositor's output")
+        client, screen, origin = self.find_x11_window()
         self.assertEqual(differing_pixels(screen, origin, client), [])
         # weston puts its frame (a border and a title bar) where the window
         # asked to be, as it tells X11 clients nothing of its frame: the client
@@ -330,7 +298,7 @@ class HeadlessWestonTest(unittest.TestCase):
         x0, y0, x1, y1 = view["opaque"]
         self.assertEqual((x1 - x0, y1 - y0), CLIENT)
 
-        screen = settled(self.compositor.screenshot, lambda s: not differing_pixels(
+        screen = output_until(self.compositor, lambda s: not differing_pixels(
             s, (x0, y0), reference, DISPLAY_AREA))
         self.assertEqual(differing_pixels(screen, (x0, y0), reference, DISPLAY_AREA), [],
                          "the display differs from the X11 window's")
@@ -343,7 +311,7 @@ class HeadlessWestonTest(unittest.TestCase):
         self.assertEqual(outside, [], "pixels that differ from the X11 window")
 
 
-class WaylandClipboardTest(unittest.TestCase):
+class WaylandClipboardTest(WestonTestCase):
     """Clicks through weston in a window of a private Xvfb server: the text of
     "Clipboard" reaches a Wayland client, from a Wayland window and from an
     X11 window through XWayland."""
@@ -353,17 +321,11 @@ class WaylandClipboardTest(unittest.TestCase):
     LINES = [line_of(frame_with(d0=0x01)), line_of(frame_with(d3=0x02))]
 
     def setUp(self):
+        super().setUp()
         # Room beside the compositor's window for the pointer to rest.
         self.server = XServer(SCREEN[0] + 100, SCREEN[1] + 100).start()
-        self.compositor = None
-        self.app = None
-
-    def tearDown(self):
-        if self.app:
-            self.app.stop()
-        if self.compositor:
-            self.compositor.stop()
-        self.server.stop()
+        # Cleanups run after tearDown: the server goes after the compositor.
+        self.addCleanup(self.server.stop)
 
     def click(self, origin, x, y):
         """A left click at client position (x, y) of a window whose client
@@ -418,7 +380,8 @@ class WaylandClipboardTest(unittest.TestCase):
         expected = text_form(self.LINES) + b"db #ff\n"
         for mime in mimes:
             with self.subTest(mime=mime):
-                pasted = settled(lambda: self.compositor.paste(mime), lambda p: p == expected)
+                pasted = read_until(lambda: self.compositor.paste(mime),
+                                    lambda p: p == expected, 10.0, what=f"the {mime} paste")
                 self.assertEqual(pasted, expected)
 
     def test_from_a_wayland_window(self):
@@ -427,14 +390,13 @@ class WaylandClipboardTest(unittest.TestCase):
         self.app = WaylandApp(self.compositor).start()
         origin = self.app.client_origin()
 
+        display = (origin[0] + DISPLAY_LEFT, origin[1] + DISPLAY_TOP,
+                   artwork.DISPLAY_WIDTH, artwork.DISPLAY_HEIGHT)
+
         def shown(expected):
             self.rest_pointer()
-            screen = settled(self.compositor.screenshot,
-                             lambda s: s.region(origin[0] + DISPLAY_LEFT, origin[1] + DISPLAY_TOP,
-                                                artwork.DISPLAY_WIDTH,
-                                                artwork.DISPLAY_HEIGHT) == expected)
-            return screen.region(origin[0] + DISPLAY_LEFT, origin[1] + DISPLAY_TOP,
-                                 artwork.DISPLAY_WIDTH, artwork.DISPLAY_HEIGHT)
+            return output_until(self.compositor,
+                                lambda s: s.region(*display) == expected).region(*display)
         self.make_sequence_and_export(origin, shown)
         self.assertPastes(["text/plain", "text/plain;charset=utf-8"])
 
@@ -442,10 +404,7 @@ class WaylandClipboardTest(unittest.TestCase):
         self.compositor = Weston(host=self.server, xwayland=True).start()
         self.park_pointer()
         self.app = App(self.compositor, env={"QT_QPA_PLATFORM": ""}).start()
-        client = self.app.wait_for_region(*DISPLAY_AREA, blank_display())
-        screen = settled(self.compositor.screenshot, lambda s: find_client(s, client))
-        origin = find_client(screen, client)
-        self.assertIsNotNone(origin, "the window's display is not on the compositor's output")
+        _, _, origin = self.find_x11_window()
         # The compositor tells XWayland where it shows the window some time
         # after it shows it (in these tests a headless weston at times never
         # did); until then XWayland hands a click to whatever lies at
