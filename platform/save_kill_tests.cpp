@@ -9,10 +9,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/Classes.h"
 
@@ -92,6 +94,31 @@ Phases Watch(const TStringList& list, const fs::path& target, bool look) {
     return phases;
 }
 
+// Saves `list` over `target` in a child killed `seconds` after the fork:
+// whether the kill came before the save ended, or nothing when the save
+// ended by failing.
+std::optional<bool> KilledSave(const TStringList& list, const fs::path& target, double seconds) {
+    const pid_t child = SaveInChild(list, target);
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (WIFSIGNALED(status))
+        return true;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        return false;
+    return std::nullopt;
+}
+
+// What `dir` holds besides the files named in `known`.
+std::vector<fs::path> OtherEntries(const fs::path& dir, std::initializer_list<fs::path> known) {
+    std::vector<fs::path> others;
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (std::find(known.begin(), known.end(), entry.path()) == known.end())
+            others.push_back(entry.path());
+    return others;
+}
+
 // A folder of its own, removed with what it holds.
 struct Folder {
     fs::path path;
@@ -164,24 +191,16 @@ TEST(SaveKilled, LeavesTheOldOrTheNewFileAndAtMostOneSavingFile) {
     int before = 0, during = 0, after = 0, finished = 0;
     for (unsigned round = 0; round < rounds; ++round) {
         reset();
-        const pid_t child = SaveInChild(newer, target);
         auto aim = aims[pick(random)];
-        std::this_thread::sleep_for(std::chrono::duration<double>(aim(random)));
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
-        const bool killed = WIFSIGNALED(status);
-        ASSERT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0))
-            << "round " << round << ": the save failed";
+        const std::optional<bool> outcome = KilledSave(newer, target, aim(random));
+        ASSERT_TRUE(outcome) << "round " << round << ": the save failed";
+        const bool killed = *outcome;
 
         const AnsiString now = ReadFile(target);
         const bool old = now == oldBytes;
         ASSERT_TRUE(old || now == newBytes)
             << "round " << round << ": the target holds " << now.size() << " bytes, neither file";
-        std::vector<fs::path> others;
-        for (const auto& entry : fs::directory_iterator(dir))
-            if (entry.path() != target)
-                others.push_back(entry.path());
+        const std::vector<fs::path> others = OtherEntries(dir, {target});
         ASSERT_LE(others.size(), 1u) << "round " << round;
         if (!others.empty()) {
             const AnsiString name = others[0].filename().string();
@@ -245,21 +264,13 @@ TEST(SaveKilled, InPlaceLeavesTheOldOrTheNewFileOrAWholeBackup) {
     int untouched = 0, backingUp = 0, writing = 0, removing = 0, finished = 0;
     for (unsigned round = 0; round < rounds; ++round) {
         reset();
-        const pid_t child = SaveInChild(newer, target);
-        std::this_thread::sleep_for(std::chrono::duration<double>(aim(random)));
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
-        const bool killed = WIFSIGNALED(status);
-        ASSERT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0))
-            << "round " << round << ": the save failed";
+        const std::optional<bool> outcome = KilledSave(newer, target, aim(random));
+        ASSERT_TRUE(outcome) << "round " << round << ": the save failed";
+        const bool killed = *outcome;
 
         ASSERT_TRUE(fs::equivalent(target, second)) << "round " << round << ": a link was split";
         const AnsiString now = ReadFile(target);
-        std::vector<fs::path> others;
-        for (const auto& entry : fs::directory_iterator(dir))
-            if (entry.path() != target && entry.path() != second)
-                others.push_back(entry.path());
+        const std::vector<fs::path> others = OtherEntries(dir, {target, second});
         ASSERT_LE(others.size(), 1u) << "round " << round;
         AnsiString backup;
         if (!others.empty()) {

@@ -17,7 +17,9 @@
 #include <vector>
 
 #include "app/UnitMain.h"
+#include "tests/ChildOutput.h"
 #include "tests/FileDialogs.h"
+#include "tests/OffscreenApplication.h"
 #include "tests/PeakMemory.h"
 
 namespace {
@@ -25,10 +27,7 @@ namespace {
 // The child: the window made as the program makes it, then Load, paint and
 // Save as a user would do them. Reports "key value" lines on stdout.
 int LoadPaintSave(const char* in, const char* out, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    int toolkitArgc = 1;
-    TApplication application(toolkitArgc, argv);
+    OffscreenApplication application(argv);
     std::vector<AnsiString> errors;
     application.OnException = [&](const Exception& e) { errors.push_back(e.Message()); };
     application.CreateForm(FormMain);
@@ -91,25 +90,14 @@ bool SameBytes(const std::string& a, const std::string& b) {
 
 // Runs this program on one file in a child process; gives its report.
 std::string RunChild(const std::string& in, const std::string& out, int* status) {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0)
-        return "";
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(pipeFds[1], STDOUT_FILENO);
-        close(pipeFds[0]);
-        close(pipeFds[1]);
-        execl("/proc/self/exe", "vorkan_big_inputs", "--one", in.c_str(), out.c_str(), nullptr);
-        _exit(127);
-    }
-    close(pipeFds[1]);
-    std::string report;
-    char buffer[4096];
-    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
-        report.append(buffer, size_t(n));
-    close(pipeFds[0]);
-    waitpid(child, status, 0);
-    return report;
+    return ChildOutput(
+        [&](int report) {
+            dup2(report, STDOUT_FILENO);
+            close(report);
+            execl("/proc/self/exe", "vorkan_big_inputs", "--one", in.c_str(), out.c_str(), nullptr);
+            return 127;
+        },
+        status);
 }
 
 long long Field(const std::string& report, const std::string& key) {

@@ -1,5 +1,6 @@
 // Load, Save, Merge and Clipboard through the real window, its real file
 // dialogs (driven as a user would, once they are shown) and the clipboard.
+#include "tests/FileSizeLimit.h"
 #include "tests/FilesFixture.h"
 
 #include "platform/Clipboard.h"
@@ -16,12 +17,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -389,17 +388,13 @@ TEST_F(Files, AFailingWriteKeepsTheOldFile) {
     AnsiString old(100, 'o');
     Write("seq.txt", old);
     SetLines(std::vector<AnsiString>(10, kTopBar));
-    // The system refuses to write more than 16 bytes into any file.
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit small = saved;
-    small.rlim_cur = 16;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    Answer(QMessageBox::Yes);
-    Save(Path("seq.txt").c_str());
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    {
+        // The system refuses to write more than 16 bytes into any file.
+        const FileSizeLimit limit(16);
+        ASSERT_TRUE(limit.Set());
+        Answer(QMessageBox::Yes);
+        Save(Path("seq.txt").c_str());
+    }
     EXPECT_EQ(errors, std::vector<AnsiString>{"Stream write error"});
     EXPECT_EQ(Read("seq.txt"), old);
     EXPECT_EQ(Entries(), QStringList{"seq.txt"}) << "the new file was left behind";

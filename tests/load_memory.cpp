@@ -3,13 +3,13 @@
 // window's list on the offscreen platform. Exits with 1 when the lines hold
 // 2.5 times the file size or more, or the peak reaches 3.5 times.
 // Run: ./build/vorkan_load_memory (the test files.memory)
-#include <QByteArray>
 #include <cstdio>
 #include <filesystem>
 #include <malloc.h>
 #include <string>
 
 #include "app/UnitMain.h"
+#include "tests/OffscreenApplication.h"
 #include "tests/PeakMemory.h"
 #include "tests/SequenceFile.h"
 
@@ -24,10 +24,7 @@ size_t HeapInUse() {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
-    int toolkitArgc = 1;
-    TApplication application(toolkitArgc, argv);
+    OffscreenApplication application(argv);
     application.CreateForm(FormMain);
     const std::string path = argc > 1 ? argv[1] : MakeSequenceFile("vorkan_memory_source.txt");
     const double size = double(std::filesystem::file_size(path));

@@ -1,17 +1,11 @@
 // Widget tests run the real main window on the offscreen platform.
 #include <gtest/gtest.h>
 
-#include <QByteArray>
-#include <QtGlobal>
-
-#include "platform/Forms.h"
+#include "tests/OffscreenApplication.h"
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    int toolkitArgc = 1;
-    TApplication application(toolkitArgc, argv);
+    OffscreenApplication application(argv);
     application.Title = "VORKAN";
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,449 @@
+// Saving line lists as files: the old file stays whole on every failure, a
+// save keeps what the file was besides its text (links, owner, group, mode,
+// attributes), and pipes, devices and dangling links as targets.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <cstdio>
+#include <fcntl.h>
+#include <functional>
+#include <grp.h>
+#include <map>
+#include <ostream>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include "platform/Classes.h"
+#include "platform/TempFolderFixture.h"
+#include "tests/ChildOutput.h"
+#include "tests/FileSizeLimit.h"
+
+namespace {
+
+using FileSaving = TempFolderTest;
+
+// The error message of a save, or "saved".
+AnsiString SaveMessage(const TStrings& list, const AnsiString& path) {
+    try {
+        list.SaveToFile(path);
+        return "saved";
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+}
+
+// The error message of saving the one line kTopBar over `path`, with the
+// user's cache folder (where the backup goes when the file's own folder
+// takes none) at `cache`.
+AnsiString SaveTopBar(const AnsiString& path, const AnsiString& cache) {
+    TStringList list;
+    list.Add(kTopBar);
+    setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+    const AnsiString message = SaveMessage(list, path);
+    unsetenv("XDG_CACHE_HOME");
+    return message;
+}
+
+// The error message of a save while no file may grow beyond `bytes`.
+AnsiString SaveMessageUnderSizeLimit(const TStrings& list, const AnsiString& path, rlim_t bytes) {
+    const FileSizeLimit limit(bytes);
+    if (!limit.Set())
+        return "the size limit was not taken";
+    return SaveMessage(list, path);
+}
+
+// Runs `body` in a child process; gives what it gives.
+AnsiString InChild(const std::function<AnsiString()>& body) {
+    return ChildOutput([&](int out) {
+        const AnsiString said = body();
+        (void)!write(out, said.data(), said.size());
+        return 0;
+    });
+}
+
+// Runs `body` with the rights of an ordinary user, whom permissions do stop:
+// as the superuser in a child process that gives its rights up first,
+// otherwise right here. Gives what `body` gives.
+AnsiString AsOrdinaryUser(const std::function<AnsiString()>& body) {
+    if (geteuid() != 0)
+        return body();
+    return InChild([&] {
+        return setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0
+                   ? body()
+                   : "could not become an ordinary user";
+    });
+}
+
+TEST(SavingFile, IsNamedAfterTheTargetWithinTheNameLimit) {
+    const AnsiString ending = ".saving-XXXXXX";
+    struct Case {
+        const char* what;
+        AnsiString name;
+        AnsiString kept; // of the name, before the ending
+    } cases[] = {
+        {"short name", "seq.txt", "seq.txt"},
+        {"just fits", AnsiString(241, 'n'), AnsiString(241, 'n')},
+        {"longest name", AnsiString(255, 'n'), AnsiString(241, 'n')},
+        {"cut before a UTF-8 character", AnsiString(240, 'a') + "\xC3\xA9" + AnsiString(20, 'b'),
+         AnsiString(240, 'a')},
+        {"cut after a UTF-8 character", AnsiString(239, 'a') + "\xC3\xA9" + AnsiString(20, 'b'),
+         AnsiString(239, 'a') + "\xC3\xA9"},
+        {"a four-byte character", AnsiString(238, 'a') + "\xF0\x9F\x98\x80" + "bbbbbbbbbbbbbbbb",
+         AnsiString(238, 'a')},
+        {"Latin-1 bytes lose at most three", AnsiString(200, 'a') + AnsiString(60, '\xA9'),
+         AnsiString(200, 'a') + AnsiString(38, '\xA9')},
+    };
+    for (const Case& c : cases) {
+        const AnsiString pattern = SavingFilePattern(c.name, 255);
+        EXPECT_EQ(pattern, c.kept + ending) << c.what;
+        EXPECT_LE(pattern.size(), 255u) << c.what;
+    }
+}
+
+// ---- saving: the old file stays whole on every failure
+
+TEST_F(FileSaving, SaveThatCannotCreateTheFileKeepsEverything) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.txt"));
+    Write("plain", "a file, not a folder");
+    TStringList list;
+    list.Add(kTopBar);
+    struct Case {
+        const char* name;
+        const char* reason;
+    } cases[] = {
+        {"no folder/seq.txt", "No such file or directory"},
+        {"folder.txt", "Is a directory"},
+        {"plain/seq.txt", "Not a directory"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SaveMessage(list, Path(c.name)),
+                  "Cannot create file \"" + Path(c.name) + "\". " + AnsiString(c.reason));
+    EXPECT_EQ(Entries(), (QStringList{"folder.txt", "plain"}));
+    EXPECT_TRUE(Entries("folder.txt").isEmpty());
+}
+
+TEST_F(FileSaving, AReadOnlyFileOrFolderIsNotReplaced) {
+    // A file nobody but its owner may write, in a folder open to everybody;
+    // a file anybody may write, in a folder where nobody may make a new one,
+    // when the user's cache folder takes no backup either (writing in place
+    // with no backup could lose the file); and a new file in that folder.
+    Write("readonly.txt", "old text\r\n");
+    ASSERT_EQ(chmod(Path("readonly.txt").c_str(), 0444), 0);
+    ASSERT_TRUE(QDir(dir.path()).mkdir("closed"));
+    Write("closed/seq.txt", "old text\r\n");
+    ASSERT_EQ(chmod(Path("closed/seq.txt").c_str(), 0666), 0);
+    ASSERT_EQ(chmod(Path("closed").c_str(), 0555), 0);
+    ASSERT_EQ(chmod(dir.path().toLocal8Bit().constData(), 0777), 0);
+
+    for (const char* name : {"readonly.txt", "closed/seq.txt", "closed/new.txt"}) {
+        const AnsiString path = Path(name);
+        const AnsiString noCache = Path("closed");
+        const AnsiString message = AsOrdinaryUser([&] { return SaveTopBar(path, noCache); });
+        EXPECT_EQ(message, "Cannot create file \"" + path + "\". Permission denied");
+        EXPECT_EQ(Read(name), AnsiString(name) == "closed/new.txt" ? "<missing>" : "old text\r\n")
+            << name;
+    }
+    chmod(Path("closed").c_str(), 0755);
+    EXPECT_EQ(Entries(), (QStringList{"closed", "readonly.txt"}));
+    EXPECT_EQ(Entries("closed"), QStringList{"seq.txt"});
+}
+
+TEST_F(FileSaving, AWriteThatFailsKeepsTheOldFile) {
+    const AnsiString old = "old text\r\n";
+    Write("seq.txt", old);
+    TStringList list;
+    for (int i = 0; i < 100; ++i)
+        list.Add(kTopBar);
+    EXPECT_EQ(SaveMessageUnderSizeLimit(list, Path("seq.txt"), 64), "Stream write error");
+    EXPECT_EQ(Read("seq.txt"), old);
+    EXPECT_EQ(Entries(), QStringList{"seq.txt"}) << "the new file was left behind";
+}
+
+// A full disk: a small file system of its own, filled up, in a child process
+// with its own view of the mounts. Needs the right to mount.
+TEST_F(FileSaving, AFullDiskKeepsTheOldFile) {
+    const AnsiString root = Path("small");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("small"));
+    const AnsiString out = InChild([&] {
+        if (unshare(CLONE_NEWNS) != 0 ||
+            mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", root.c_str(), "tmpfs", 0, "size=64k") != 0) {
+            return AnsiString("skip");
+        }
+        const AnsiString old = "old text\r\n";
+        const AnsiString seq = root + "/seq.txt";
+        const int fd = open(seq.c_str(), O_WRONLY | O_CREAT, 0644);
+        (void)!write(fd, old.data(), old.size());
+        close(fd);
+        const int fill = open((root + "/fill").c_str(), O_WRONLY | O_CREAT, 0644);
+        const AnsiString block(4096, 'f');
+        while (write(fill, block.data(), block.size()) > 0) {
+        }
+        close(fill);
+        TStringList list;
+        for (int i = 0; i < 1000; ++i)
+            list.Add(kTopBar);
+        AnsiString out = SaveMessage(list, seq);
+        QFile back(QString::fromStdString(seq));
+        back.open(QIODevice::ReadOnly);
+        out += back.readAll() == QByteArray(old.c_str()) ? "|old file whole" : "|old file lost";
+        out += "|" + QDir(QString::fromStdString(root))
+                         .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                         .join(",")
+                         .toStdString();
+        return out;
+    });
+    if (out == "skip")
+        GTEST_SKIP() << "no right to mount a small file system here";
+    EXPECT_EQ(out, "Stream write error|old file whole|fill,seq.txt");
+}
+
+// The new file is named after the target: a target whose name has the
+// longest length the folder allows is saved all the same.
+TEST_F(FileSaving, TheLongestNameIsSaved) {
+    const long nameMax = pathconf(dir.path().toLocal8Bit().constData(), _PC_NAME_MAX);
+    ASSERT_GT(nameMax, 14);
+    for (const AnsiString& name :
+         {AnsiString(size_t(nameMax), 'n'), AnsiString(size_t(nameMax) - 14, 'm')}) {
+        Write(name.c_str(), "old\r\n");
+        TStringList list;
+        list.Add(kTopBar);
+        EXPECT_EQ(SaveMessage(list, Path(name.c_str())), "saved") << name.size();
+        EXPECT_EQ(Read(name.c_str()), kTopBar + "\r\n") << name.size();
+        EXPECT_EQ(Entries().size(), 1) << name.size();
+        QFile::remove(QString::fromLocal8Bit(Path(name.c_str()).c_str()));
+    }
+}
+
+TEST_F(FileSaving, SaveKeepsPermissionsAndFollowsLinks) {
+    TStringList list;
+    list.Add(kTopBar);
+
+    Write("kept.txt", "old\r\n");
+    ASSERT_EQ(chmod(Path("kept.txt").c_str(), 0640), 0);
+    list.SaveToFile(Path("kept.txt"));
+    struct stat info {};
+    ASSERT_EQ(stat(Path("kept.txt").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+
+    const mode_t oldMask = umask(027);
+    list.SaveToFile(Path("new.txt"));
+    umask(oldMask);
+    ASSERT_EQ(stat(Path("new.txt").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u) << "a new file gets what the umask allows";
+
+    ASSERT_EQ(symlink("kept.txt", Path("link.txt").c_str()), 0);
+    list.Add("more");
+    list.SaveToFile(Path("link.txt"));
+    EXPECT_EQ(Read("kept.txt"), list.Text());
+    struct stat linkInfo {};
+    ASSERT_EQ(lstat(Path("link.txt").c_str(), &linkInfo), 0);
+    EXPECT_TRUE(S_ISLNK(linkInfo.st_mode)) << "the link was replaced by a file";
+    EXPECT_EQ(Entries(), (QStringList{"kept.txt", "link.txt", "new.txt"}));
+}
+
+// Writing a pipe or a device could wait for ever on its reader: such a file
+// is refused, and nothing reaches the reader.
+TEST_F(FileSaving, APipeOrDeviceIsNotSavedTo) {
+    ASSERT_EQ(mkfifo(Path("pipe.txt").c_str(), 0644), 0);
+    const int reader = open(Path("pipe.txt").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    ASSERT_EQ(symlink("/dev/null", Path("null.txt").c_str()), 0);
+    TStringList list;
+    list.Add(kTopBar);
+    for (const char* name : {"pipe.txt", "null.txt"})
+        EXPECT_EQ(SaveMessage(list, Path(name)),
+                  "Cannot create file \"" + Path(name) + "\". Operation not supported");
+    char buffer[64];
+    EXPECT_LE(read(reader, buffer, sizeof buffer), 0) << "the reader was given bytes";
+    close(reader);
+}
+
+// ---- what a save keeps
+
+// A file's attributes by name and value.
+std::map<AnsiString, AnsiString> Attributes(const AnsiString& path) {
+    std::map<AnsiString, AnsiString> found;
+    char names[4096];
+    const ssize_t size = listxattr(path.c_str(), names, sizeof names);
+    for (ssize_t at = 0; at < size;) {
+        const AnsiString name(names + at);
+        char value[4096];
+        const ssize_t n = getxattr(path.c_str(), name.c_str(), value, sizeof value);
+        found[name] = n < 0 ? "<unreadable>" : AnsiString(value, size_t(n));
+        at += ssize_t(name.size()) + 1;
+    }
+    return found;
+}
+
+// An access list of the system's own form: owner rw, user `uid` r, group r,
+// mask rw, others nothing.
+AnsiString AccessList(uid_t uid) {
+    AnsiString bytes;
+    auto put = [&](uint32_t value, int size) {
+        for (int i = 0; i < size; ++i)
+            bytes += char((value >> (8 * i)) & 0xFF);
+    };
+    put(2, 4); // version
+    const struct {
+        uint16_t tag, perm;
+        uint32_t id;
+    } entries[] = {
+        {0x01, 6, ~0u}, {0x02, 4, uint32_t(uid)}, {0x04, 4, ~0u}, {0x10, 6, ~0u}, {0x20, 0, ~0u}};
+    for (const auto& e : entries) {
+        put(e.tag, 2);
+        put(e.perm, 2);
+        put(e.id, 4);
+    }
+    return bytes;
+}
+
+// What a save must leave of a file besides its text.
+struct Kept {
+    ino_t inode;
+    nlink_t links;
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+    std::map<AnsiString, AnsiString> attributes;
+    bool operator==(const Kept&) const = default;
+};
+Kept KeptOf(const AnsiString& path) {
+    struct stat info {};
+    stat(path.c_str(), &info);
+    return {info.st_ino, info.st_nlink,        info.st_uid,
+            info.st_gid, info.st_mode & 07777, Attributes(path)};
+}
+std::ostream& operator<<(std::ostream& out, const Kept& k) {
+    out << "links " << k.links << ", " << k.owner << ":" << k.group << " " << std::oct << k.mode
+        << std::dec << ",";
+    for (const auto& [name, value] : k.attributes)
+        out << " " << name << " (" << value.size() << " bytes)";
+    return out;
+}
+
+// Saves by the superuser and by an ordinary user (nobody) over files whose
+// links, owner, group, mode or attributes a new file renamed over them would
+// not keep, in folders where a new file cannot take their place: each keeps
+// all of it, holds the new text, and no backup or new file stays behind.
+TEST_F(FileSaving, ASaveKeepsWhatTheFileWas) {
+    const uid_t nobody = 65534;
+    const gid_t nogroup = 65534;
+    const bool root = geteuid() == 0;
+    struct Case {
+        const char* what;
+        bool byNobody;
+        // Folder owner, folder mode; file owner, group, mode.
+        uid_t folderOwner;
+        mode_t folderMode;
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+        bool secondLink, attributes;
+    } cases[] = {
+        {"a second link", false, 0, 0755, 0, 0, 0644, true, false},
+        {"attributes and an access list", false, 0, 0755, 0, 0, 0640, false, true},
+        {"a second link and attributes", false, 0, 0755, 0, 0, 0640, true, true},
+        {"a group the user may not give", true, nobody, 0755, nobody, 0, 0660, false, false},
+        {"an owner the user may not give", true, nobody, 0755, 0, nogroup, 0664, false, false},
+        {"a folder that takes no new file", true, 0, 0555, 0, 0, 0666, false, false},
+        {"another user's file in a sticky folder", true, 0, 01777, 0, 0, 0666, false, false},
+        {"the user's own file with attributes", true, nobody, 0755, nobody, nogroup, 0600, false,
+         true},
+    };
+    // The backup of a file whose folder takes none goes to the user's cache.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("cache"));
+    ASSERT_EQ(chown(Path("cache").c_str(), nobody, nogroup), 0);
+    int number = 0;
+    for (const Case& c : cases) {
+        if (c.byNobody && !root) {
+            std::printf("not the superuser: \"%s\" not tried\n", c.what);
+            continue;
+        }
+        const AnsiString folder = "f" + std::to_string(++number);
+        ASSERT_TRUE(QDir(dir.path()).mkdir(QString::fromStdString(folder)));
+        const AnsiString file = folder + "/seq.txt", other = folder + "/other.txt";
+        Write(file.c_str(), "old text\r\n");
+        if (c.secondLink) {
+            ASSERT_EQ(link(Path(file.c_str()).c_str(), Path(other.c_str()).c_str()), 0);
+        }
+        if (c.attributes) {
+            const AnsiString tag = "a tag", list = AccessList(nobody);
+            ASSERT_EQ(setxattr(Path(file.c_str()).c_str(), "user.tag", tag.data(), tag.size(), 0),
+                      0);
+            ASSERT_EQ(setxattr(Path(file.c_str()).c_str(), "system.posix_acl_access", list.data(),
+                               list.size(), 0),
+                      0);
+        }
+        if (root) {
+            ASSERT_EQ(chown(Path(file.c_str()).c_str(), c.owner, c.group), 0) << c.what;
+            ASSERT_EQ(chown(Path(folder.c_str()).c_str(), c.folderOwner, 0), 0) << c.what;
+        }
+        ASSERT_EQ(chmod(Path(file.c_str()).c_str(), c.mode), 0) << c.what;
+        ASSERT_EQ(chmod(Path(folder.c_str()).c_str(), c.folderMode), 0) << c.what;
+        const Kept before = KeptOf(Path(file.c_str()));
+
+        const AnsiString path = Path(file.c_str()), cache = Path("cache");
+        auto save = [&] { return SaveTopBar(path, cache); };
+        EXPECT_EQ(c.byNobody ? AsOrdinaryUser(save) : save(), "saved") << c.what;
+        EXPECT_EQ(Read(file.c_str()), kTopBar + "\r\n") << c.what;
+        if (c.secondLink) {
+            EXPECT_EQ(Read(other.c_str()), kTopBar + "\r\n") << c.what;
+        }
+        Kept after = KeptOf(path);
+        if (!c.secondLink && c.folderMode == 0755)
+            after.inode = before.inode; // a new file renamed over it may keep all of it
+        EXPECT_EQ(after, before) << c.what;
+        chmod(Path(folder.c_str()).c_str(), 0755);
+        EXPECT_EQ(Entries(folder.c_str()),
+                  c.secondLink ? (QStringList{"other.txt", "seq.txt"}) : QStringList{"seq.txt"})
+            << c.what;
+    }
+    EXPECT_TRUE(Entries("cache/vorkan").isEmpty()) << "a backup was left";
+}
+
+// When the writing in place fails, the old bytes go back and the backup goes.
+TEST_F(FileSaving, AFailingWriteInPlacePutsTheOldBytesBack) {
+    const AnsiString old = "old text\r\n";
+    Write("seq.txt", old);
+    ASSERT_EQ(link(Path("seq.txt").c_str(), Path("other.txt").c_str()), 0);
+    TStringList list;
+    for (int i = 0; i < 100; ++i)
+        list.Add(kTopBar);
+    EXPECT_EQ(SaveMessageUnderSizeLimit(list, Path("seq.txt"), 64), "Stream write error");
+    EXPECT_EQ(Read("seq.txt"), old);
+    EXPECT_EQ(Read("other.txt"), old);
+    EXPECT_EQ(KeptOf(Path("seq.txt")).links, 2u);
+    EXPECT_EQ(Entries(), (QStringList{"other.txt", "seq.txt"})) << "the backup was left";
+}
+
+// A link to a file that is not there yet: the file is made where the link
+// points, and the link stays a link.
+TEST_F(FileSaving, ADanglingLinkGetsItsFileMade) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir("sub"));
+    ASSERT_EQ(symlink("sub/first.txt", Path("relative.txt").c_str()), 0);
+    ASSERT_EQ(symlink(Path("sub/second.txt").c_str(), Path("absolute.txt").c_str()), 0);
+    ASSERT_EQ(symlink("relative.txt", Path("chain.txt").c_str()), 0);
+    ASSERT_EQ(symlink("loop.txt", Path("loop.txt").c_str()), 0);
+    TStringList list;
+    list.Add(kTopBar);
+    EXPECT_EQ(SaveMessage(list, Path("chain.txt")), "saved");
+    EXPECT_EQ(SaveMessage(list, Path("absolute.txt")), "saved");
+    EXPECT_EQ(Read("sub/first.txt"), kTopBar + "\r\n");
+    EXPECT_EQ(Read("sub/second.txt"), kTopBar + "\r\n");
+    for (const char* name : {"relative.txt", "absolute.txt", "chain.txt"}) {
+        struct stat info {};
+        ASSERT_EQ(lstat(Path(name).c_str(), &info), 0);
+        EXPECT_TRUE(S_ISLNK(info.st_mode)) << name << " was replaced by a file";
+    }
+    EXPECT_EQ(SaveMessage(list, Path("loop.txt")),
+              "Cannot create file \"" + Path("loop.txt") + "\". " + SysErrorMessage(ELOOP));
+    EXPECT_EQ(Entries("sub"), (QStringList{"first.txt", "second.txt"}));
+}
+
+} // namespace
