@@ -1,7 +1,7 @@
 #include "app/FormLayout.h"
 
 const TWindowSettings FormMainSettings = {
-    .Caption = "VORKAN v1.0",
+    .Caption = "VORKAN v" VORKAN_VERSION,
     .ClientWidth = 671,
     .ClientHeight = 614,
     .Border = TBorderStyle::bsSingle,

@@ -10,7 +10,7 @@ struct TWindowSettings {
     int ClientWidth, ClientHeight;
     TBorderStyle Border;
     TPosition Position;
-    TFontSpec Font;
+    TFontChoice Font;
     const char* IconResource;
 };
 

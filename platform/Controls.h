@@ -7,8 +7,6 @@
 #include "platform/Graphics.h"
 #include "platform/ListBoxStrings.h"
 
-class QWidget;
-
 enum TShiftFlag : uint8_t { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle };
 
 // The set of held modifier keys and mouse buttons of an input event.
@@ -45,9 +43,13 @@ inline constexpr uint16_t VK_PRIOR = 33, VK_NEXT = 34, VK_END = 35, VK_HOME = 36
 
 class TWinControl;
 
-// A control shows itself through one toolkit widget, which it owns.
+// A control shows itself through one object of the toolkit, which it owns.
+// What that object is, each implementation of the layer says in its own
+// `TControl::Native`; the program never looks inside.
 class TControl : public TComponent {
 public:
+    struct Native;
+
     ~TControl() override;
 
     void SetParent(TWinControl* parent);
@@ -58,20 +60,19 @@ public:
     bool Visible() const { return visible_; }
     void SetVisible(bool visible);
 
-    QWidget* Widget() const;
+    Native& Toolkit() const { return *native_; }
 
     // True while the window the control sits in paints itself: a control
     // drawn then is painted in the same pass.
     virtual bool Painting() const;
 
 protected:
-    TControl(TComponent* Owner, QWidget* widget);
+    TControl(TComponent* Owner, std::unique_ptr<Native> native);
 
 private:
     TWinControl* parent_ = nullptr;
     bool visible_ = true;
-    struct Holder;
-    std::unique_ptr<Holder> holder_;
+    std::unique_ptr<Native> native_;
 };
 
 class TWinControl : public TControl {

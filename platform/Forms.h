@@ -3,17 +3,36 @@
 #pragma once
 
 #include "platform/Controls.h"
+#include "platform/Resources.h"
 
-class QApplication;
 class TOpenDialog;
 
 enum class TBorderStyle { bsSizeable, bsSingle };
 enum class TPosition { poDesigned, poDesktopCenter };
 
-struct TFontSpec {
+// The font every control of the application uses.
+struct TFontChoice {
     AnsiString Name = "Tahoma";
     int PixelHeight = 13;
 };
+
+// Who the layer serves, told by the program when it makes its application.
+struct TProgramIdentity {
+    // The program's file name: the window class, and the folder of the
+    // user's cache that a save may keep a backup in.
+    AnsiString Name;
+    // The desktop file name that the menu entry and the icons share.
+    AnsiString Id;
+    AnsiString Version;
+    // The files built into the program (pictures read by ":/..." names).
+    const TResource* BuiltInFiles = nullptr;
+    size_t BuiltInFileCount = 0;
+};
+
+// The identity the program gave; empty before it gives one.
+const TProgramIdentity& ProgramIdentity();
+// Made by TApplication; a program without a window (a test) may call it itself.
+void SetProgramIdentity(TProgramIdentity identity);
 
 // A top-level window with a fixed client area.
 class TForm : public TWinControl {
@@ -68,7 +87,7 @@ class TApplication : public TComponent {
 public:
     // Makes the toolkit's application; positions stay in pixels whatever the
     // screen's resolution.
-    TApplication(int& argc, char** argv);
+    TApplication(int& argc, char** argv, TProgramIdentity identity);
     ~TApplication() override;
 
     void Initialize() {}
@@ -105,7 +124,7 @@ public:
 
     // Makes a font the application's font, registering a bundled copy of it
     // with the application when the system does not know the family.
-    void SetFont(const TFontSpec& font);
+    void SetFont(const TFontChoice& font);
 
     // After a modal box or dialog closes the main form gets the focus back.
     void ModalEnded();
@@ -114,7 +133,8 @@ protected:
     void ComponentRemoved(TComponent* child) override;
 
 private:
-    std::unique_ptr<QApplication> qt_;
+    struct Toolkit;
+    std::unique_ptr<Toolkit> toolkit_;
     TForm* mainForm_ = nullptr;
 };
 

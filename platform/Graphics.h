@@ -6,8 +6,6 @@
 
 #include "platform/Classes.h"
 
-class QImage;
-
 // 0x00BBGGRR.
 using TColor = unsigned;
 inline constexpr TColor clBlack = 0x000000;
@@ -69,15 +67,17 @@ public:
     // Reads a BMP picture from a file or a built-in resource path (":/...").
     void LoadFromFile(const AnsiString& fileName);
 
-    // The picture as the view shows it; shares the pixels, no copy.
-    const QImage& Image() const { return *image_; }
+    // The picture as the toolkit keeps it (each implementation of the layer
+    // says what that is); the rows above are its pixels, not a copy.
+    struct Native;
+    const Native& Toolkit() const { return *native_; }
 
 private:
     void Reformat();
     // Keeps the row access in step with the picture after every change of it.
-    void TakeImage(QImage&& image);
+    void Refresh();
     TPixelFormat format_ = TPixelFormat::pfDevice;
-    std::unique_ptr<QImage> image_;
+    std::unique_ptr<Native> native_;
     unsigned char* bits_ = nullptr;
     std::ptrdiff_t stride_ = 0;
     int width_ = 0;

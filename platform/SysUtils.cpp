@@ -45,13 +45,6 @@ AnsiString TrimErrorDescription(AnsiString text) {
     return text;
 }
 
-AnsiString SysErrorMessage(int code) {
-    char buffer[256];
-    // The GNU strerror_r gives its text, in the buffer or a static one.
-    const char* text = strerror_r(code, buffer, sizeof buffer);
-    return TrimErrorDescription(text ? text : "");
-}
-
 // The absolute form of a path, with "." and ".." parts and doubled slashes
 // taken out by the text alone; links are not followed.
 AnsiString AbsoluteFilePath(const AnsiString& cwd, const AnsiString& name) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/FormFixture.h"
+#include "platform/qt/QtNative.h"
 
 namespace editing_test {
 
@@ -85,7 +86,7 @@ protected:
         MainFormTest::SetUp();
         if (HasFatalFailure())
             return;
-        form->ImageDisplay->Widget()->installEventFilter(&paints);
+        WidgetOf(form->ImageDisplay)->installEventFilter(&paints);
         TNotifyEvent click = form->ListBoxFrames->OnClick;
         form->ListBoxFrames->OnClick = [this, click](TObject* sender) {
             ++clicks;
@@ -130,7 +131,7 @@ protected:
     void SendKey(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
                  const QString& text = {}, bool autoRepeat = false) {
         QKeyEvent event(QEvent::KeyPress, key, modifiers, text, autoRepeat);
-        QApplication::sendEvent(form->ListBoxFrames->Widget(), &event);
+        QApplication::sendEvent(WidgetOf(form->ListBoxFrames), &event);
     }
 
     PaintCounter paints;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/UnitMain.h"
+#include "platform/qt/QtNative.h"
 
 class FormTest : public testing::Test {
 protected:
@@ -50,7 +51,7 @@ protected:
 
     // A mouse event on the display, with the buttons held after it.
     void Mouse(QEvent::Type type, int x, int y, Qt::MouseButton button, Qt::MouseButtons held) {
-        QWidget* w = form->ImageDisplay->Widget();
+        QWidget* w = WidgetOf(form->ImageDisplay);
         const QPointF local(x, y);
         QMouseEvent event(type, local, w->mapToGlobal(local), button, held, Qt::NoModifier);
         QApplication::sendEvent(w, &event);

@@ -5,13 +5,13 @@
 #include <QByteArray>
 #include <QtGlobal>
 
-#include "platform/Forms.h"
+#include "app/Identity.h"
 
 // Runs on the offscreen platform unless QT_QPA_PLATFORM names another; the
 // toolkit sees the program name only, no option of the command line.
 class OffscreenApplication : public TApplication {
 public:
-    explicit OffscreenApplication(char** argv) : TApplication(ToolkitArgc(), argv) {}
+    explicit OffscreenApplication(char** argv) : TApplication(ToolkitArgc(), argv, VorkanIdentity()) {}
 
 private:
     // Chooses the platform before the toolkit starts. The toolkit keeps the

@@ -21,6 +21,7 @@
 #include "tests/FileDialogs.h"
 #include "tests/OffscreenApplication.h"
 #include "tests/PeakMemory.h"
+#include "platform/qt/QtNative.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ int LoadPaintSave(const char* in, const char* out, char** argv) {
     std::unique_ptr<QTimer> dialog(AcceptNextFileDialog(in));
     FormMain->SpeedButtonLoad->Click();
     QApplication::processEvents(); // the list and the display paint
-    FormMain->ListBoxFrames->Widget()->repaint();
+    WidgetOf(FormMain->ListBoxFrames)->repaint();
     const bool loadAnswered = !dialog->isActive();
     std::printf("lines %d\n", FormMain->ListBoxFrames->Items()->Count());
     std::printf("current %d\n", FormMain->ListBoxFrames->ItemIndex());

@@ -1,4 +1,5 @@
 #include "tests/FormFixture.h"
+#include "platform/qt/QtNative.h"
 
 #include <QPaintEvent>
 #include <algorithm>
@@ -140,8 +141,8 @@ TEST_F(Display, WithNoLinesTheDisplayIsDarkAndPaintsReportNothing) {
     SetLines({Line(0xFF)});
     Lines().Clear();
     for (int i = 0; i < 3; ++i) {
-        QPaintEvent paint(form->Widget()->rect());
-        QApplication::sendEvent(form->Widget(), &paint);
+        QPaintEvent paint(WidgetOf(form)->rect());
+        QApplication::sendEvent(WidgetOf(form), &paint);
         QApplication::processEvents();
     }
     EXPECT_TRUE(errors.empty());

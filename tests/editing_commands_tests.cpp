@@ -1,5 +1,6 @@
 #include "tests/EditingFixture.h"
 #include "tests/MessageBoxAnswer.h"
+#include "platform/qt/QtNative.h"
 
 #include <QAbstractItemView>
 
@@ -323,7 +324,7 @@ struct ViewNews {
 // list: whole-list changes come as one reset, never line by line.
 TEST_F(Commands, TellTheViewAsOftenOnLongListsAsOnShortOnes) {
     const QAbstractItemModel* model =
-        static_cast<QAbstractItemView*>(form->ListBoxFrames->Widget())->model();
+        static_cast<QAbstractItemView*>(WidgetOf(form->ListBoxFrames))->model();
     ViewNews news;
     QObject::connect(model, &QAbstractItemModel::modelReset, [&] { ++news.resets; });
     QObject::connect(model, &QAbstractItemModel::rowsInserted, [&] { ++news.rowsInserted; });

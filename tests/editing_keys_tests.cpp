@@ -2,6 +2,7 @@
 #include <QClipboard>
 
 #include "tests/EditingFixture.h"
+#include "platform/qt/QtNative.h"
 
 namespace {
 
@@ -108,7 +109,7 @@ TEST_F(Keys, HeldKeysRepeatTheirCommand) {
 
 TEST_F(Keys, AClickOnARowRedrawsOnce) {
     Start("A B C", 0);
-    auto* view = static_cast<QAbstractItemView*>(form->ListBoxFrames->Widget());
+    auto* view = static_cast<QAbstractItemView*>(WidgetOf(form->ListBoxFrames));
     const QPoint at = view->visualRect(view->model()->index(2, 0)).center();
     for (auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
         QMouseEvent event(type, at, view->viewport()->mapToGlobal(at), Qt::LeftButton,
@@ -186,7 +187,7 @@ TEST_F(Keys, OtherKeysOnlyRedraw) {
         {"Ctrl+V", Qt::Key_V, Qt::ControlModifier, "\x16"},
         {"Backspace", Qt::Key_Backspace, Qt::NoModifier, "\b"},
     };
-    auto* view = static_cast<QAbstractItemView*>(form->ListBoxFrames->Widget());
+    auto* view = static_cast<QAbstractItemView*>(WidgetOf(form->ListBoxFrames));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Start("A B C D", 2);

@@ -4,6 +4,7 @@
 #include "tests/FilesFixture.h"
 
 #include "platform/Clipboard.h"
+#include "platform/qt/QtNative.h"
 
 #include <QAbstractItemView>
 #include <QClipboard>
@@ -215,7 +216,7 @@ TEST_F(Files, OtherLinesAndHighBytesPassThroughUnchanged) {
 TEST_F(Files, SaveWritesTheTextFormAndChangesNothing) {
     SetLines({kBlank, kTopBar}, 1);
     const State before = Now();
-    auto* model = static_cast<QAbstractItemView*>(form->ListBoxFrames->Widget())->model();
+    auto* model = static_cast<QAbstractItemView*>(WidgetOf(form->ListBoxFrames))->model();
     int told = 0;
     QObject::connect(model, &QAbstractItemModel::modelReset, [&] { ++told; });
     QObject::connect(model, &QAbstractItemModel::layoutChanged, [&] { ++told; });
@@ -237,7 +238,7 @@ TEST_F(Files, LoadAndMergeTellTheListOnceEach) {
     for (int i = 0; i < 5000; ++i)
         file += "db #" + IntToHex(unsigned(i % 256), 2) + "\r\n";
     Write("many.txt", file);
-    auto* model = static_cast<QAbstractItemView*>(form->ListBoxFrames->Widget())->model();
+    auto* model = static_cast<QAbstractItemView*>(WidgetOf(form->ListBoxFrames))->model();
     int resets = 0, inserts = 0, removals = 0;
     QObject::connect(model, &QAbstractItemModel::modelReset, [&] { ++resets; });
     QObject::connect(model, &QAbstractItemModel::rowsInserted, [&] { ++inserts; });
@@ -290,7 +291,7 @@ TEST_F(Files, AFileTooBigForTheListChangesNothingAndTheNextSaveKeepsTheFile) {
     Load(Path("seq.txt").c_str());
     form->SpeedButtonNext->Click();
     Lines().SetMaxCount(5);
-    auto* model = static_cast<QAbstractItemView*>(form->ListBoxFrames->Widget())->model();
+    auto* model = static_cast<QAbstractItemView*>(WidgetOf(form->ListBoxFrames))->model();
     int told = 0;
     QObject::connect(model, &QAbstractItemModel::modelAboutToBeReset, [&] { ++told; });
     QObject::connect(model, &QAbstractItemModel::rowsAboutToBeInserted, [&] { ++told; });

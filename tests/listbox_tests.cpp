@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/Forms.h"
+#include "platform/qt/QtNative.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ protected:
         other = new TListBox(form);
         other->SetParent(form);
         other->SetBounds(479, 176, 100, 100);
-        view = static_cast<QAbstractItemView*>(box->Widget());
+        view = static_cast<QAbstractItemView*>(WidgetOf(box));
         box->OnClick = [this](TObject* sender) {
             EXPECT_EQ(sender, box);
             ++clicks;

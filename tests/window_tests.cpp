@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "app/FormLayout.h"
+#include "platform/qt/QtNative.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ TControl* ControlOf(TFormMain* f, const TControlRow& row) {
 }
 
 TEST_F(Window, HasTheFixedSizeAndCaption) {
-    QWidget* w = form->Widget();
+    QWidget* w = WidgetOf(form);
     EXPECT_EQ(form->Caption(), "VORKAN v1.0");
     EXPECT_EQ(w->width(), 671);
     EXPECT_EQ(w->height(), 614);
@@ -47,20 +48,20 @@ TEST_F(Window, EveryControlStandsWhereTheLayoutPutsIt) {
         if (!c)
             continue;
         ++controls;
-        const QWidget* w = c->Widget();
-        const QWidget* parent = row.Parent ? (form->*row.Parent)->Widget() : form->Widget();
+        const QWidget* w = WidgetOf(c);
+        const QWidget* parent = row.Parent ? WidgetOf(form->*row.Parent) : WidgetOf(form);
         EXPECT_EQ(w->parentWidget(), parent) << row.Name;
         EXPECT_EQ(w->geometry(), QRect(row.Left, row.Top, row.Width, row.Height)) << row.Name;
         EXPECT_EQ(c->Visible(), row.Visible) << row.Name;
-        if (auto* button = dynamic_cast<QPushButton*>(c->Widget())) {
+        if (auto* button = dynamic_cast<QPushButton*>(WidgetOf(c))) {
             EXPECT_EQ(button->text().toStdString(), row.Caption) << row.Name;
             EXPECT_EQ(button->focusPolicy(), Qt::NoFocus) << row.Name;
         }
     }
     EXPECT_EQ(controls, 22);
     // A few positions as the user sees them, from the window's top-left corner.
-    EXPECT_EQ(form->ImageDisplay->Widget()->mapTo(form->Widget(), QPoint(0, 0)), QPoint(14, 25));
-    EXPECT_EQ(form->ListBoxFrames->Widget()->geometry(), QRect(8, 176, 465, 430));
+    EXPECT_EQ(WidgetOf(form->ImageDisplay)->mapTo(WidgetOf(form), QPoint(0, 0)), QPoint(14, 25));
+    EXPECT_EQ(WidgetOf(form->ListBoxFrames)->geometry(), QRect(8, 176, 465, 430));
     EXPECT_EQ(form->SpeedButtonReverse->Caption(), "Reverse");
     EXPECT_EQ(form->SpeedButtonPrev->Caption(), "<");
     EXPECT_EQ(form->ImageDisplay->Bitmap()->Width(), 641);
@@ -78,11 +79,11 @@ TEST_F(Window, StartsWithTheBlankFrameCurrentAndTheFocusInTheList) {
     EXPECT_EQ(Lines().Count(), 1);
     EXPECT_EQ(Lines().Get(0), BlankFrameLine);
     EXPECT_EQ(Lines().ItemIndex(), 0);
-    auto* view = static_cast<QAbstractItemView*>(form->ListBoxFrames->Widget());
+    auto* view = static_cast<QAbstractItemView*>(WidgetOf(form->ListBoxFrames));
     EXPECT_TRUE(view->selectionModel()->isRowSelected(0, {})) << "the line is not highlighted";
     EXPECT_TRUE(form->ListBoxFrames->Focused());
-    EXPECT_FALSE(form->ImageSegments->Widget()->isVisible());
-    EXPECT_FALSE(form->ImageSel->Widget()->isVisible());
+    EXPECT_FALSE(WidgetOf(form->ImageSegments)->isVisible());
+    EXPECT_FALSE(WidgetOf(form->ImageSel)->isVisible());
     form->Close();
 }
 
@@ -92,7 +93,7 @@ TEST_F(Window, AButtonClickLeavesTheFocusInTheList) {
     ASSERT_TRUE(form->ListBoxFrames->Focused());
     bool clicked = false;
     form->SpeedButtonIns->OnClick = [&](TObject*) { clicked = true; };
-    QWidget* button = form->SpeedButtonIns->Widget();
+    QWidget* button = WidgetOf(form->SpeedButtonIns);
     const QPointF centre(button->width() / 2.0, button->height() / 2.0);
     QMouseEvent press(QEvent::MouseButtonPress, centre, button->mapToGlobal(centre), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
@@ -116,8 +117,8 @@ TEST_F(Window, AFailingHandlerIsReportedAndTheProgramGoesOn) {
     EXPECT_EQ(errors, (std::vector<AnsiString>{"List index out of bounds (-1)", ""}));
     // A failing paint is reported after the paint, never inside it.
     form->OnPaint = [](TObject*) { throw Exception("paint failed"); };
-    QPaintEvent paint(form->Widget()->rect());
-    QApplication::sendEvent(form->Widget(), &paint);
+    QPaintEvent paint(WidgetOf(form)->rect());
+    QApplication::sendEvent(WidgetOf(form), &paint);
     EXPECT_EQ(errors.size(), 2u) << "no box may open inside the paint";
     QApplication::processEvents();
     EXPECT_EQ(errors.back(), "paint failed");
@@ -133,8 +134,8 @@ TEST_F(Window, ControlsKnowWhenTheirWindowPaints) {
         seen = {form->Painting(), form->GroupBoxDisplay->Painting(), form->ImageDisplay->Painting(),
                 form->ListBoxFrames->Painting(), loose.Painting()};
     };
-    QPaintEvent paint(form->Widget()->rect());
-    QApplication::sendEvent(form->Widget(), &paint);
+    QPaintEvent paint(WidgetOf(form)->rect());
+    QApplication::sendEvent(WidgetOf(form), &paint);
     EXPECT_EQ(seen, (std::vector<bool>{true, true, true, true, false}));
     EXPECT_FALSE(form->Painting());
     EXPECT_FALSE(form->ImageDisplay->Painting());

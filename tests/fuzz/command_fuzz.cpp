@@ -20,9 +20,11 @@
 #include <unistd.h>
 #include <vector>
 
+#include "app/Identity.h"
 #include "app/UnitMain.h"
 #include "tests/fuzz/ReferenceFrameLine.h"
 #include "tests/fuzz/ReferenceLines.h"
+#include "platform/qt/QtNative.h"
 
 namespace {
 
@@ -436,7 +438,7 @@ void RealKeyStep(Model& m, Input& in) {
     if (key == Qt::Key_D)
         text = withShift ? "D" : "d";
     QKeyEvent event(QEvent::KeyPress, key, withShift ? Qt::ShiftModifier : Qt::NoModifier, text);
-    QApplication::sendEvent(FormMain->ListBoxFrames->Widget(), &event);
+    QApplication::sendEvent(WidgetOf(FormMain->ListBoxFrames), &event);
     switch (key) {
     case Qt::Key_Home:
         m.SetIndex(0);
@@ -645,7 +647,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     (void)argc;
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     static int toolkitArgc = 1;
-    new TApplication(toolkitArgc, *argv); // lives for the run, reached through Application
+    new TApplication(toolkitArgc, *argv, VorkanIdentity()); // lives for the run, reached through Application
     Application->Title = "VORKAN";
     Application->CreateForm(FormMain);
 

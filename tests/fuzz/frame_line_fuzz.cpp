@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/Identity.h"
 #include "app/UnitMain.h"
 #include "tests/fuzz/ReferenceFrameLine.h"
 
@@ -73,7 +74,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     // The toolkit keeps a reference to its argument count for the whole run.
     static int toolkitArgc = 1;
-    new TApplication(toolkitArgc, *argv); // lives for the run, reached through Application
+    new TApplication(toolkitArgc, *argv, VorkanIdentity()); // lives for the run, reached through Application
     Application->Title = "VORKAN";
     Application->CreateForm(FormMain);
     return 0;

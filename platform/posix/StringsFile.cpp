@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "platform/Classes.h"
-#include "platform/FileSaving.h"
+#include "platform/posix/FileSaving.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/InputEvents.h"
+#include "platform/qt/InputEvents.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -19,7 +19,7 @@
 #include <unistd.h>
 
 #include "platform/Classes.h"
-#include "platform/TempFolderFixture.h"
+#include "platform/posix/TempFolderFixture.h"
 #include "tests/ChildOutput.h"
 #include "tests/FileSizeLimit.h"
 

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/Forms.h"
+#include "platform/qt/QtNative.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ std::optional<AnsiString> Run(const TOpenDialog& d, bool saving) {
         return chosen.empty() ? std::nullopt : std::optional<AnsiString>(std::move(chosen));
     }
     QWidget* parent =
-        Application && Application->MainForm() ? Application->MainForm()->Widget() : nullptr;
+        Application && Application->MainForm() ? WidgetOf(Application->MainForm()) : nullptr;
     FileDialog dialog(parent, QString::fromLocal8Bit(d.Title.c_str()));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);

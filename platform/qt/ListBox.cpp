@@ -7,7 +7,8 @@
 #include <QMouseEvent>
 #include <QTableView>
 
-#include "platform/InputEvents.h"
+#include "platform/qt/InputEvents.h"
+#include "platform/qt/QtNative.h"
 
 // The most of a line a row shows: more than the widest screen holds.
 constexpr size_t kShownChars = 4096;
@@ -203,8 +204,8 @@ void TListBox::Model::CurrentChanged(int k, bool reveal) {
 }
 
 TListBox::TListBox(TComponent* Owner)
-    : TWinControl(Owner, new View(this)), items_(std::make_unique<TListBoxStrings>()),
-      view_(static_cast<View*>(Widget())), model_(std::make_unique<Model>(this)) {
+    : TWinControl(Owner, NativeOf(new View(this))), items_(std::make_unique<TListBoxStrings>()),
+      view_(static_cast<View*>(WidgetOf(this))), model_(std::make_unique<Model>(this)) {
     view_->Attach(model_.get());
     view_->SetRowHeight(itemHeight_);
     items_->SetObserver(model_.get());
@@ -212,7 +213,7 @@ TListBox::TListBox(TComponent* Owner)
 
 TListBox::~TListBox() {
     items_->SetObserver(nullptr);
-    if (view_ == Widget())
+    if (view_ == WidgetOf(this))
         view_->setModel(nullptr);
 }
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/Session.h"
+#include "platform/qt/Session.h"
 
 namespace {
 

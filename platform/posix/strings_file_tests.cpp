@@ -14,7 +14,7 @@
 #include <unistd.h>
 
 #include "platform/ListBoxStrings.h"
-#include "platform/TempFolderFixture.h"
+#include "platform/posix/TempFolderFixture.h"
 
 namespace {
 

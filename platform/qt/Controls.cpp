@@ -7,7 +7,8 @@
 #include <QPushButton>
 #include <QWidget>
 
-#include "platform/InputEvents.h"
+#include "platform/qt/InputEvents.h"
+#include "platform/qt/QtNative.h"
 
 // ---------------------------------------------------------------- handlers
 
@@ -32,38 +33,28 @@ void CallHandler(const std::function<void()>& handler) {
 
 // ---------------------------------------------------------------- TControl
 
-struct TControl::Holder {
-    QPointer<QWidget> widget;
-};
-
-TControl::TControl(TComponent* Owner, QWidget* widget)
-    : TComponent(Owner), holder_(std::make_unique<Holder>()) {
-    holder_->widget = widget;
-}
+TControl::TControl(TComponent* Owner, std::unique_ptr<Native> native)
+    : TComponent(Owner), native_(std::move(native)) {}
 
 TControl::~TControl() {
-    delete holder_->widget.data(); // may already be gone with its parent
-}
-
-QWidget* TControl::Widget() const {
-    return holder_->widget.data();
+    delete native_->widget.data(); // may already be gone with its parent
 }
 
 void TControl::SetParent(TWinControl* parent) {
     parent_ = parent;
-    Widget()->setParent(parent ? parent->Widget() : nullptr);
-    Widget()->setVisible(visible_ && parent);
+    WidgetOf(this)->setParent(parent ? WidgetOf(parent) : nullptr);
+    WidgetOf(this)->setVisible(visible_ && parent);
 }
 
 void TControl::SetBounds(int left, int top, int width, int height) {
-    Widget()->setGeometry(left, top, width, height);
+    WidgetOf(this)->setGeometry(left, top, width, height);
 }
 
 int TControl::Width() const {
-    return Widget()->width();
+    return WidgetOf(this)->width();
 }
 int TControl::Height() const {
-    return Widget()->height();
+    return WidgetOf(this)->height();
 }
 
 bool TControl::Painting() const {
@@ -73,20 +64,20 @@ bool TControl::Painting() const {
 void TControl::SetVisible(bool visible) {
     visible_ = visible;
     if (parent_)
-        Widget()->setVisible(visible);
+        WidgetOf(this)->setVisible(visible);
 }
 
 bool TWinControl::Focused() const {
-    return Widget()->hasFocus();
+    return WidgetOf(this)->hasFocus();
 }
 void TWinControl::SetFocus() {
-    Widget()->setFocus(Qt::OtherFocusReason);
+    WidgetOf(this)->setFocus(Qt::OtherFocusReason);
 }
 
 // ---------------------------------------------------------------- TGroupBox
 
-TGroupBox::TGroupBox(TComponent* Owner) : TWinControl(Owner, new QGroupBox) {
-    Widget()->setFocusPolicy(Qt::NoFocus);
+TGroupBox::TGroupBox(TComponent* Owner) : TWinControl(Owner, NativeOf(new QGroupBox)) {
+    WidgetOf(this)->setFocusPolicy(Qt::NoFocus);
 }
 
 // ---------------------------------------------------------------- TImage
@@ -105,7 +96,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         if (image_->Bitmap())
-            painter.drawImage(0, 0, image_->Bitmap()->Image());
+            painter.drawImage(0, 0, ImageOf(*image_->Bitmap()));
     }
     void mousePressEvent(QMouseEvent* e) override {
         if (!image_->OnMouseDown)
@@ -129,39 +120,39 @@ private:
 
 } // namespace
 
-TImage::TImage(TComponent* Owner) : TControl(Owner, new ImageWidget(this)) {}
+TImage::TImage(TComponent* Owner) : TControl(Owner, NativeOf(new ImageWidget(this))) {}
 TImage::~TImage() = default;
 
 void TImage::SetBitmap(std::unique_ptr<TBitmap> bitmap) {
     bitmap_ = std::move(bitmap);
     if (AutoSize && bitmap_)
-        Widget()->resize(bitmap_->Width(), bitmap_->Height());
-    Widget()->update();
+        WidgetOf(this)->resize(bitmap_->Width(), bitmap_->Height());
+    WidgetOf(this)->update();
 }
 
 void TImage::Repaint() {
     // Inside the window's own paint the control is painted in the same pass.
     if (Painting())
-        Widget()->update();
+        WidgetOf(this)->update();
     else
-        Widget()->repaint();
+        WidgetOf(this)->repaint();
 }
 
 // ---------------------------------------------------------------- TSpeedButton
 
-TSpeedButton::TSpeedButton(TComponent* Owner) : TControl(Owner, new QPushButton) {
-    auto* button = static_cast<QPushButton*>(Widget());
+TSpeedButton::TSpeedButton(TComponent* Owner) : TControl(Owner, NativeOf(new QPushButton)) {
+    auto* button = static_cast<QPushButton*>(WidgetOf(this));
     button->setFocusPolicy(Qt::NoFocus);
     button->setAutoDefault(false);
     QObject::connect(button, &QPushButton::clicked, button, [this] { Click(); });
 }
 
 AnsiString TSpeedButton::Caption() const {
-    return static_cast<QPushButton*>(Widget())->text().toStdString();
+    return static_cast<QPushButton*>(WidgetOf(this))->text().toStdString();
 }
 
 void TSpeedButton::SetCaption(const AnsiString& caption) {
-    static_cast<QPushButton*>(Widget())->setText(QString::fromStdString(caption));
+    static_cast<QPushButton*>(WidgetOf(this))->setText(QString::fromStdString(caption));
 }
 
 void TSpeedButton::Click() {

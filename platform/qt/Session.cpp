@@ -1,9 +1,7 @@
-#include "platform/Session.h"
+#include "platform/qt/Session.h"
 
 #include <QByteArray>
 #include <QGuiApplication>
-
-const char* const kApplicationId = "net.vorkan.editor";
 
 namespace {
 
@@ -21,8 +19,8 @@ const char* ChooseDisplayPlatform(const char* platform, const char* waylandDispl
     return IsSet(x11Display) ? "xcb;wayland" : "wayland";
 }
 
-void PrepareDesktopSession() {
-    QGuiApplication::setDesktopFileName(kApplicationId);
+void PrepareDesktopSession(const char* applicationId) {
+    QGuiApplication::setDesktopFileName(applicationId);
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
     const QByteArray x11 = qgetenv("DISPLAY");

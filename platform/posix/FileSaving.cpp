@@ -1,4 +1,5 @@
-#include "platform/FileSaving.h"
+#include "platform/posix/FileSaving.h"
+#include "platform/Forms.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -194,8 +195,11 @@ bool SaveByRename(const AnsiString& name, const AnsiString& target, const struct
 }
 
 // Where a backup goes when the file's own folder takes no new file: the
-// user's cache folder.
+// program's folder in the user's cache; none before the program is named.
 AnsiString SpareFolder() {
+    const AnsiString& program = ProgramIdentity().Name;
+    if (program.empty())
+        return AnsiString();
     const char* cache = std::getenv("XDG_CACHE_HOME");
     const char* home = std::getenv("HOME");
     AnsiString folder = cache && *cache == '/' ? AnsiString(cache)
@@ -204,7 +208,7 @@ AnsiString SpareFolder() {
     if (folder.empty())
         return folder;
     (void)::mkdir(folder.c_str(), 0700);
-    folder += "/vorkan";
+    folder += "/" + program;
     (void)::mkdir(folder.c_str(), 0700);
     return folder + "/";
 }

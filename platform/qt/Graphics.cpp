@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "platform/BmpFormat.h"
+#include "platform/Resources.h"
+#include "platform/qt/QtNative.h"
 
 namespace {
 
@@ -46,7 +48,7 @@ void TCanvas::FillRect(const TRect& rect) {
     }
 }
 
-TBitmap::TBitmap() : image_(std::make_unique<QImage>()), canvas_(*this) {}
+TBitmap::TBitmap() : native_(std::make_unique<Native>()), canvas_(*this) {}
 TBitmap::~TBitmap() = default;
 
 void TBitmap::SetPixelFormat(TPixelFormat format) {
@@ -57,21 +59,23 @@ void TBitmap::SetPixelFormat(TPixelFormat format) {
 }
 
 void TBitmap::SetSize(int width, int height) {
-    TakeImage(MakeImage(width, height, format_));
+    native_->image = MakeImage(width, height, format_);
+    Refresh();
 }
 
 void TBitmap::Reformat() {
-    TakeImage(MakeImage(Width(), Height(), format_));
+    native_->image = MakeImage(Width(), Height(), format_);
+    Refresh();
 }
 
-void TBitmap::TakeImage(QImage&& image) {
-    *image_ = std::move(image);
+void TBitmap::Refresh() {
+    QImage& image = native_->image;
     // The picture is never shared, so its rows stay where they are until the
     // next change of the picture.
-    bits_ = image_->isNull() ? nullptr : image_->bits();
-    stride_ = image_->bytesPerLine();
-    width_ = image_->width();
-    height_ = image_->height();
+    bits_ = image.isNull() ? nullptr : image.bits();
+    stride_ = image.bytesPerLine();
+    width_ = image.width();
+    height_ = image.height();
 }
 
 void TBitmap::LoadFromBmpData(const unsigned char* data, size_t size) {
@@ -89,10 +93,15 @@ void TBitmap::LoadFromBmpData(const unsigned char* data, size_t size) {
     const size_t rowBytes = size_t(picture->Width) * size_t(picture->BitsPerPixel / 8);
     for (int r = 0; r < picture->Height; ++r)
         std::memcpy(image.scanLine(r), picture->Pixels.data() + rowBytes * size_t(r), rowBytes);
-    TakeImage(std::move(image));
+    native_->image = std::move(image);
+    Refresh();
 }
 
 void TBitmap::LoadFromFile(const AnsiString& fileName) {
+    if (const TResource* builtIn = FindBuiltInResource(fileName)) {
+        LoadFromBmpData(builtIn->Data, builtIn->Size);
+        return;
+    }
     QFile file(QString::fromLocal8Bit(fileName.c_str()));
     if (!file.open(QIODevice::ReadOnly))
         throw EFOpenError(FormatFileMessage(SFOpenError, fileName,

@@ -1,5 +1,6 @@
 #include "platform/Forms.h"
-#include "platform/Session.h"
+#include "platform/qt/QtNative.h"
+#include "platform/qt/Session.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -57,7 +58,7 @@ struct StartupMessages {
             held << qFormatLogMessage(type, context, text);
             return;
         }
-        std::fputs("vorkan: no display could be opened\n", stderr);
+        std::fprintf(stderr, "%s: no display could be opened\n", ProgramIdentity().Name.c_str());
         std::fflush(stderr);
         std::_Exit(1);
     }
@@ -71,14 +72,21 @@ struct StartupMessages {
 
 } // namespace
 
-TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr) {
+struct TApplication::Toolkit {
+    Toolkit(int& argc, char** argv) : application(argc, argv) {}
+    QApplication application;
+};
+
+TApplication::TApplication(int& argc, char** argv, TProgramIdentity identity)
+    : TComponent(nullptr) {
+    SetProgramIdentity(std::move(identity));
     NeutraliseScaling();
     StartupMessages::Begin();
     // Windows carry the class the desktop entry names, whatever the program
     // file is called.
-    QCoreApplication::setApplicationName("vorkan");
-    PrepareDesktopSession();
-    qt_ = std::make_unique<QApplication>(argc, argv);
+    QCoreApplication::setApplicationName(QString::fromStdString(ProgramIdentity().Name));
+    PrepareDesktopSession(ProgramIdentity().Id.c_str());
+    toolkit_ = std::make_unique<Toolkit>(argc, argv);
     StartupMessages::End();
     Application = this;
     SetHandlerErrorHook([](const Exception& e) {
@@ -119,7 +127,7 @@ void TApplication::ShowException(const Exception& e) {
         OnException(e);
         return;
     }
-    QWidget* parent = mainForm_ ? mainForm_->Widget() : nullptr;
+    QWidget* parent = mainForm_ ? WidgetOf(mainForm_) : nullptr;
     QMessageBox box(QMessageBox::Critical, FromLocal(Title),
                     FromLocal(ExceptionDisplayText(e.Message())), QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText); // a message is shown as it stands, never as markup
@@ -130,7 +138,7 @@ void TApplication::ShowException(const Exception& e) {
 int TApplication::MessageBox(const AnsiString& text, const AnsiString& caption, unsigned flags) {
     if (OnMessageBox)
         return OnMessageBox(text, caption, flags);
-    QWidget* parent = mainForm_ ? mainForm_->Widget() : nullptr;
+    QWidget* parent = mainForm_ ? WidgetOf(mainForm_) : nullptr;
     const bool yesNo = (flags & 0xF) == MB_YESNO;
     QMessageBox box(parent);
     box.setWindowTitle(FromLocal(caption));
@@ -151,7 +159,7 @@ int TApplication::MessageBox(const AnsiString& text, const AnsiString& caption, 
     return answer == QMessageBox::Yes ? IDYES : IDNO;
 }
 
-void TApplication::SetFont(const TFontSpec& wanted) {
+void TApplication::SetFont(const TFontChoice& wanted) {
     const QString family = QString::fromStdString(wanted.Name);
     if (!QFontDatabase::families().contains(family, Qt::CaseInsensitive)) {
         const QString file = QString(kBundledFontDir) + family.toLower() + ".ttf";
@@ -201,8 +209,8 @@ private:
     TForm* form_;
 };
 
-TForm::TForm(TComponent* Owner) : TWinControl(Owner, new Window(this)) {
-    Widget()->setWindowFlags(Qt::Window);
+TForm::TForm(TComponent* Owner) : TWinControl(Owner, NativeOf(new Window(this))) {
+    WidgetOf(this)->setWindowFlags(Qt::Window);
 }
 
 TForm::~TForm() {
@@ -210,38 +218,38 @@ TForm::~TForm() {
 }
 
 AnsiString TForm::Caption() const {
-    return Widget()->windowTitle().toStdString();
+    return WidgetOf(this)->windowTitle().toStdString();
 }
 void TForm::SetCaption(const AnsiString& caption) {
-    Widget()->setWindowTitle(QString::fromStdString(caption));
+    WidgetOf(this)->setWindowTitle(QString::fromStdString(caption));
 }
 int TForm::ClientWidth() const {
-    return Widget()->width();
+    return WidgetOf(this)->width();
 }
 int TForm::ClientHeight() const {
-    return Widget()->height();
+    return WidgetOf(this)->height();
 }
 void TForm::SetClientSize(int width, int height) {
-    Widget()->setFixedSize(width, height);
+    WidgetOf(this)->setFixedSize(width, height);
 }
 
 void TForm::SetBorder(TBorderStyle style) {
     if (style == TBorderStyle::bsSingle)
-        Widget()->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+        WidgetOf(this)->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                                  Qt::WindowCloseButtonHint);
     else
-        Widget()->setWindowFlags(Qt::Window);
+        WidgetOf(this)->setWindowFlags(Qt::Window);
 }
 
 void TForm::SetIcon(const TBitmap& icon) {
-    Widget()->setWindowIcon(QIcon(QPixmap::fromImage(icon.Image())));
+    WidgetOf(this)->setWindowIcon(QIcon(QPixmap::fromImage(ImageOf(icon))));
 }
 
 void TForm::SetColorButtonFace() {
-    QPalette palette = Widget()->palette();
+    QPalette palette = WidgetOf(this)->palette();
     palette.setColor(QPalette::Window, palette.color(QPalette::Button));
-    Widget()->setPalette(palette);
+    WidgetOf(this)->setPalette(palette);
 }
 
 namespace {
@@ -261,7 +269,7 @@ void CentreOnDesktop(QWidget* w) {
 } // namespace
 
 void TForm::Show() {
-    QWidget* w = Widget();
+    QWidget* w = WidgetOf(this);
     const bool centre = Position == TPosition::poDesktopCenter;
     if (centre)
         CentreOnDesktop(w);
@@ -287,11 +295,11 @@ void TForm::Show() {
 }
 
 void TForm::Close() {
-    Widget()->close();
+    WidgetOf(this)->close();
 }
 
 void TForm::RestoreFocus() {
-    QWidget* w = Widget();
+    QWidget* w = WidgetOf(this);
     if (!w->isVisible())
         return;
     w->raise();

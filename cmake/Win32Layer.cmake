@@ -1,0 +1,25 @@
+# The component layer over Win32: the only code that includes <windows.h>.
+# Its system libraries are linked PRIVATE, and its headers stay in
+# platform/win32/, so code above the layer cannot reach them.
+
+# Files: reading, saving, the system's error texts. A library of its own, so
+# the file tests link it without the window code.
+add_library(vorkan_platform_files STATIC
+  platform/win32/SysErrors.cpp
+  platform/win32/StringsFile.cpp
+  platform/win32/FileSaving.cpp
+)
+target_link_libraries(vorkan_platform_files PUBLIC vorkan_platform_common)
+
+# The window, its controls, the dialogs and the clipboard.
+add_library(vorkan_platform STATIC
+  platform/win32/WideText.cpp
+  platform/win32/Graphics.cpp
+  platform/win32/Controls.cpp
+  platform/win32/ListBox.cpp
+  platform/win32/Forms.cpp
+  platform/win32/Dialogs.cpp
+  platform/win32/Clipboard.cpp
+)
+target_link_libraries(vorkan_platform PUBLIC vorkan_platform_files
+  PRIVATE user32 gdi32 comdlg32 comctl32)

@@ -1,0 +1,48 @@
+# The Windows program: one statically linked .exe with its icon, manifest and
+# version resource; its tests, all run under Wine on an X server of their own;
+# and its installer and portable archive (cpack -G NSIS, cpack -G ZIP).
+
+add_executable(vorkan WIN32 app/main.cpp app/vorkan.rc)
+target_link_libraries(vorkan PRIVATE vorkan_lib)
+# The resource script reads the icon and the manifest from the source tree.
+set_property(SOURCE app/vorkan.rc APPEND PROPERTY OBJECT_DEPENDS
+  ${CMAKE_SOURCE_DIR}/assets/vorkan.ico ${CMAKE_SOURCE_DIR}/app/vorkan.manifest)
+target_compile_definitions(vorkan PRIVATE
+  VORKAN_VERSION_MAJOR=${PROJECT_VERSION_MAJOR} VORKAN_VERSION_MINOR=${PROJECT_VERSION_MINOR})
+
+include(cmake/WindowsPackaging.cmake OPTIONAL)
+
+if(NOT VORKAN_TESTS)
+  return()
+endif()
+
+# Every test here runs Windows programs under Wine, in a Wine prefix of this
+# build folder's own, made once by the fixture test windows.prefix.
+find_program(VORKAN_WINE wine REQUIRED)
+find_program(VORKAN_WINESERVER wineserver PATHS /usr/lib/wine REQUIRED)
+find_program(VORKAN_PYTHON python3 REQUIRED)
+set(VORKAN_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+set(VORKAN_WINE_ENVIRONMENT
+  "WINEPREFIX=${VORKAN_WINEPREFIX}"
+  "WINEDEBUG=-all"
+  "WINEDLLOVERRIDES=mscoree,mshtml=d"
+  "WINESERVER=${VORKAN_WINESERVER}")
+
+enable_testing()
+add_test(NAME windows.prefix
+  COMMAND ${VORKAN_PYTHON} ${CMAKE_SOURCE_DIR}/tests/windows/make_prefix.py ${VORKAN_WINEPREFIX})
+set_tests_properties(windows.prefix PROPERTIES FIXTURES_SETUP wine_prefix
+  ENVIRONMENT "${VORKAN_WINE_ENVIRONMENT}" LABELS "windows" TIMEOUT 180)
+
+# vorkan_wine_test(NAME LABELS labels TIMEOUT s COMMAND ...): a test that runs
+# under the build's Wine prefix.
+function(vorkan_wine_test name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "LABELS;COMMAND;ENVIRONMENT" ${ARGN})
+  add_test(NAME ${name} COMMAND ${ARG_COMMAND})
+  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine_prefix
+    ENVIRONMENT "${VORKAN_WINE_ENVIRONMENT};${ARG_ENVIRONMENT}"
+    LABELS "windows;${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT})
+endfunction()
+
+include(cmake/WindowsTests.cmake OPTIONAL)
+include(cmake/WindowsEndToEnd.cmake OPTIONAL)

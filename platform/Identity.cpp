@@ -1,0 +1,18 @@
+#include "platform/Forms.h"
+
+namespace {
+
+TProgramIdentity& Identity() {
+    static TProgramIdentity identity;
+    return identity;
+}
+
+} // namespace
+
+const TProgramIdentity& ProgramIdentity() {
+    return Identity();
+}
+
+void SetProgramIdentity(TProgramIdentity identity) {
+    Identity() = std::move(identity);
+}
