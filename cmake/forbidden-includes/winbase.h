@@ -1,0 +1,4 @@
+// Found before the system's own <winbase.h> when the program's folders (app/,
+// model/, display/, editing/, io/) are built: they reach Windows through the
+// component layer only (platform/win32/).
+#error "<winbase.h> is for the component layer only (platform/win32/)"
