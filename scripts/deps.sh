@@ -17,11 +17,18 @@ VORKAN_PACKAGES=(
   # Wayland: the program's platform plugin, and a compositor and clipboard tool for the tests.
   weston xwayland qt6-wayland wl-clipboard
 )
+# The Windows program: the cross compiler (both thread models; the build uses
+# the posix one), GoogleTest's sources for its tests, Wine to run them and
+# NSIS for the installer. Only the full test run needs them.
+VORKAN_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64 googletest wine wine64 nsis)
 
+# ensure_packages [windows]: the packages above, and with `windows` those of
+# the Windows program too.
 ensure_packages() {
-  local missing=()
+  local missing=() wanted=("${VORKAN_PACKAGES[@]}")
   local p
-  for p in "${VORKAN_PACKAGES[@]}"; do
+  [ "${1:-}" = windows ] && wanted+=("${VORKAN_WINDOWS_PACKAGES[@]}")
+  for p in "${wanted[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
       missing+=("$p")
     fi

@@ -10,22 +10,34 @@ configure_and_build() {
     cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
   fi
   if [ $# -gt 0 ]; then
-    cmake --build build --parallel 2 --target "$@"
+    cmake --build build --parallel "$(nproc)" --target "$@"
   else
-    cmake --build build --parallel 2
+    cmake --build build --parallel "$(nproc)"
   fi
 }
 
-# run_tests [CTEST ARGUMENTS...]: runs the tests of build/ through CTest, two
-# at a time, e.g. run_tests -L e2e for one layer; every test without any.
-run_tests() {
-  ctest --test-dir build --output-on-failure --parallel 2 "$@"
+# configure_and_build_windows: the Windows program and its tests, cross-built
+# with MinGW-w64 into build-windows/. CTest in build/ runs their tests too
+# (label windows), under Wine.
+configure_and_build_windows() {
+  if [ ! -f build-windows/build.ninja ] || [ ! -f build-windows/CMakeCache.txt ]; then
+    cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+      -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  fi
+  cmake --build build-windows --parallel "$(nproc)"
 }
 
-# run_quick_tests: the unit and widget layers, less the slow tests; what
-# `./test.sh quick` runs after building only what they need.
+# run_tests [CTEST ARGUMENTS...]: runs the tests of build/ (and of
+# build-windows/ when it is built) through CTest, one per core, e.g.
+# run_tests -L e2e for one layer; every test without any.
+run_tests() {
+  ctest --test-dir build --output-on-failure --parallel "$(nproc)" "$@"
+}
+
+# run_quick_tests: the unit and widget layers of the Linux program, less the
+# slow tests; what `./test.sh quick` runs after building only what they need.
 run_quick_tests() {
-  run_tests -L '^(unit|widget)$' -LE slow
+  run_tests -L '^(unit|widget)$' -LE '^(slow|windows)$'
 }
 
 # Memory that system libraries keep until exit; see the file for what and why.
@@ -39,7 +51,7 @@ configure_and_build_sanitized() {
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" \
     -DCMAKE_CXX_COMPILER=clang++ \
     -DVORKAN_SANITIZE=ON
-  cmake --build build-asan --parallel 2 --target unit_tests widget_tests
+  cmake --build build-asan --parallel "$(nproc)" --target unit_tests widget_tests
 }
 
 # run_sanitized_tests: fails on a failing test and on any sanitizer report,
@@ -74,7 +86,7 @@ configure_and_build_fuzz() {
   cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER=clang++ -DVORKAN_FUZZ=ON -DVORKAN_TESTS=OFF
   # shellcheck disable=SC2046
-  cmake --build build-fuzz --parallel 2 --target $(fuzz_targets)
+  cmake --build build-fuzz --parallel "$(nproc)" --target $(fuzz_targets)
 }
 
 # run_fuzzers [SECONDS]: all programs at once, each for a bounded time (60 s by
