@@ -8,6 +8,7 @@ add_library(vorkan_platform_files STATIC
   platform/win32/SysErrors.cpp
   platform/win32/StringsFile.cpp
   platform/win32/FileSaving.cpp
+  platform/win32/FilePaths.cpp
 )
 target_link_libraries(vorkan_platform_files PUBLIC vorkan_platform_common)
 

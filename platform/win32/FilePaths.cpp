@@ -1,0 +1,68 @@
+#include "platform/win32/FilePaths.h"
+
+namespace win32files {
+
+std::wstring Widen(std::string_view text) {
+    if (text.empty())
+        return {};
+    const int n = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
+    std::wstring wide(size_t(n > 0 ? n : 0), L'\0');
+    if (n > 0)
+        ::MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), wide.data(), n);
+    return wide;
+}
+
+AnsiString Narrow(std::wstring_view text) {
+    if (text.empty())
+        return {};
+    const int n = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0,
+                                        nullptr, nullptr);
+    AnsiString narrow(size_t(n > 0 ? n : 0), '\0');
+    if (n > 0)
+        ::WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), narrow.data(), n,
+                              nullptr, nullptr);
+    return narrow;
+}
+
+std::wstring FullPath(const AnsiString& name) {
+    const std::wstring wide = Widen(name);
+    if (wide.empty())
+        return wide;
+    std::wstring full(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = ::GetFullPathNameW(wide.c_str(), DWORD(full.size()), full.data(), nullptr);
+        if (n == 0)
+            return wide; // the system makes nothing of it; the name as given
+        if (n < full.size()) {
+            full.resize(n);
+            return full;
+        }
+        full.resize(n);
+    }
+}
+
+std::wstring AddLongPathPrefix(std::wstring path) {
+    // Paths that already name a device or skip the system's parsing stay.
+    if (path.size() < MAX_PATH - 12 || path.starts_with(L"\\\\?\\") ||
+        path.starts_with(L"\\\\.\\"))
+        return path;
+    if (path.starts_with(L"\\\\"))
+        return L"\\\\?\\UNC\\" + path.substr(2);
+    return L"\\\\?\\" + path;
+}
+
+std::wstring SystemPath(const AnsiString& name) {
+    return AddLongPathPrefix(FullPath(name));
+}
+
+void ThrowOpenError(const AnsiString& name, DWORD code) {
+    throw EFOpenError(
+        FormatFileMessage(SFOpenError, Narrow(FullPath(name)), SysErrorMessage(int(code))));
+}
+
+void ThrowCreateError(const AnsiString& name, DWORD code) {
+    throw EFCreateError(
+        FormatFileMessage(SFCreateError, Narrow(FullPath(name)), SysErrorMessage(int(code))));
+}
+
+} // namespace win32files

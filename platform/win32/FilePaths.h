@@ -1,0 +1,61 @@
+// File names on Windows: the layer's names are UTF-8, the system's UTF-16;
+// and the handles and error messages that reading and saving share.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/SysUtils.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+namespace win32files {
+
+std::wstring Widen(std::string_view text);
+AnsiString Narrow(std::wstring_view text);
+
+// The full path of `name` as the system wants it: a long one in the form
+// that skips the system's parsing ("\\?\" first), so that a name longer
+// than MAX_PATH still opens.
+std::wstring SystemPath(const AnsiString& name);
+// The same path without that prefix, as messages show it.
+std::wstring FullPath(const AnsiString& name);
+std::wstring AddLongPathPrefix(std::wstring path);
+
+// A handle closed on every way out.
+class Handle {
+public:
+    explicit Handle(HANDLE h = INVALID_HANDLE_VALUE) : h_(h) {}
+    ~Handle() {
+        if (Valid())
+            ::CloseHandle(h_);
+    }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    HANDLE Get() const { return h_; }
+    bool Valid() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
+    void Reset(HANDLE h = INVALID_HANDLE_VALUE) {
+        if (Valid())
+            ::CloseHandle(h_);
+        h_ = h;
+    }
+    // Closes now and reports whether the system took everything.
+    bool Close() {
+        const HANDLE h = h_;
+        h_ = INVALID_HANDLE_VALUE;
+        return ::CloseHandle(h) != 0;
+    }
+
+private:
+    HANDLE h_;
+};
+
+// "Cannot open file "<full path>". <reason>" and "Cannot create file ...",
+// the reason the system's text for a Win32 error code.
+[[noreturn]] void ThrowOpenError(const AnsiString& name, DWORD code);
+[[noreturn]] void ThrowCreateError(const AnsiString& name, DWORD code);
+
+} // namespace win32files
