@@ -11,6 +11,7 @@ Only the Python standard library and the command-line tools in
 REQUIRED_TOOLS are used; a missing tool is reported by name.
 """
 
+import json
 import os
 import re
 import select
@@ -77,9 +78,11 @@ def program_path():
 
 def artifact_path(name):
     """Where a test keeps what it wants a person to look at (a screenshot of a
-    failure, say): $VORKAN_E2E_ARTIFACTS, or e2e-artifacts beside the program."""
+    failure, say): $VORKAN_E2E_ARTIFACTS, or e2e-artifacts beside the program
+    (the Windows one when the tests run it)."""
+    program = os.environ.get("VORKAN_EXE") or program_path()
     folder = os.environ.get("VORKAN_E2E_ARTIFACTS") or os.path.join(
-        os.path.dirname(program_path()), "e2e-artifacts")
+        os.path.dirname(os.path.abspath(program)), "e2e-artifacts")
     return os.path.join(folder, name)
 
 
@@ -495,8 +498,11 @@ class Program:
         env.update(self.extra_env)
         self.log_path = os.path.join(self.tmp, "program.log")
         with open(self.log_path, "wb") as log:
-            self.proc = subprocess.Popen([self.binary], cwd=self.workdir, env=env,
+            self.proc = subprocess.Popen(self.command(), cwd=self.workdir, env=env,
                                          stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+
+    def command(self):
+        return [self.binary]
 
     def wait_shown(self, find, timeout, what):
         """Polls find() until it gives the program's window, which is
@@ -816,6 +822,133 @@ class App(Program):
         super().stop()
 
 
+# -- the Windows program under Wine --
+
+WINE_TOOLS = {"wine": "wine"}
+
+
+def exe_path():
+    """vorkan.exe of the Windows build: $VORKAN_EXE."""
+    path = os.environ.get("VORKAN_EXE")
+    if not path or not os.path.isfile(path):
+        raise HarnessError(f"no vorkan.exe at {path!r} (set VORKAN_EXE)")
+    return os.path.abspath(path)
+
+
+def windows_helper(variable, name):
+    """A helper program of the Windows build: $variable, or `name` beside vorkan.exe."""
+    path = os.environ.get(variable) or os.path.join(os.path.dirname(exe_path()), name)
+    if not os.path.isfile(path):
+        raise HarnessError(f"no {name} at {path} (set {variable})")
+    return os.path.abspath(path)
+
+
+def windows_path(path):
+    """The name a Windows program under Wine knows a local file by (drive Z:
+    is the root folder): what a user types into its file dialogs."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def wine_environment():
+    """The Wine prefix of the Windows build's tests ($WINEPREFIX, else the
+    one beside vorkan.exe), quiet, with no offer to install .NET or a browser."""
+    require_tools(WINE_TOOLS, "the Windows tests")
+    return {
+        "WINEPREFIX": os.environ.get("WINEPREFIX")
+        or os.path.join(os.path.dirname(exe_path()), "wineprefix"),
+        "WINEDEBUG": os.environ.get("WINEDEBUG", "-all"),
+        "WINEDLLOVERRIDES": os.environ.get("WINEDLLOVERRIDES", "mscoree,mshtml=d"),
+    }
+
+
+class WineApp(App):
+    """vorkan.exe (or another Windows program with VORKAN's main window) under
+    Wine on an XServer. With no window manager Wine draws no frame, and the X
+    window is the client area. What X cannot tell, the Windows side can:
+    windows() asks Windows about a caption's windows, clipboard() reads the
+    clipboard as a Windows program gets it."""
+
+    def __init__(self, server, exe=None, env=None):
+        super().__init__(server, exe or exe_path(), env)
+
+    def command(self):
+        return ["wine", self.binary]
+
+    def wine_env(self):
+        env = self.server.env()
+        env.update(wine_environment())
+        return env
+
+    def start(self, timeout=60.0):
+        # The first program in a prefix brings up Wine's own services too.
+        self.launch(self.wine_env())
+        self.window = self.wait_shown(self._find_mapped_window, timeout,
+                                      what="the mapped VORKAN v1.0 window")
+        return self
+
+    def run_windows(self, program, *args, timeout=30.0):
+        """Runs a Windows program under the same Wine prefix and X server and
+        returns its stdout."""
+        return run_tool(["wine", program, *args], self.wine_env(), timeout)
+
+    def windows(self, title):
+        """What Windows knows of its visible top-level windows captioned
+        `title`: {"workArea": [l, t, r, b], "windows": [{"window": rect,
+        "client": rect, "style": n, "exStyle": n, "controls": [{"class",
+        "id", "text"}]}]} (see tests/windows/window_probe.cpp)."""
+        return json.loads(self.run_windows(
+            windows_helper("VORKAN_WINDOW_PROBE", "vorkan_window_probe.exe"), title))
+
+    def system_message(self, code):
+        """The system's text for error `code`, as FormatMessage gives it."""
+        probe = windows_helper("VORKAN_WINDOW_PROBE", "vorkan_window_probe.exe")
+        return self.run_windows(probe, "--system-message", str(code)).decode("utf-8")
+
+    def clipboard(self):
+        """The clipboard as a Windows program reads it: {"formats": [ids],
+        "CF_TEXT": (GlobalSize, ends with a zero, bytes before the zero) or
+        None, "CF_UNICODETEXT": the same with the text decoded}."""
+        out = self.run_windows(
+            windows_helper("VORKAN_CLIPBOARD_READER", "vorkan_clipboard_reader.exe"))
+        result = {}
+        for line in out.decode("ascii").splitlines():
+            name, _, value = line.partition(": ")
+            if name == "formats":
+                result[name] = [int(f) for f in value.split(",") if f]
+            elif value == "none":
+                result[name] = None
+            else:
+                fields = dict(field.split("=") for field in value.split(" "))
+                data = bytes.fromhex(fields["bytes"])
+                if name == "CF_UNICODETEXT":
+                    data = data.decode("utf-16-le")
+                result[name] = (int(fields["size"]), fields["zero"] == "1", data)
+        return result
+
+    def put_on_clipboard(self, text):
+        """Another Windows program's copy: `text` as Unicode text, and a
+        format of that program's own."""
+        self.run_windows(windows_helper("VORKAN_CLIPBOARD_READER",
+                                        "vorkan_clipboard_reader.exe"), "--put", text)
+
+    def choose_file(self, caption, path, answer_overwrite=None, timeout=30.0):
+        """As App.choose_file, with a local absolute path typed as Wine's Z: name."""
+        if path.startswith("/"):
+            path = windows_path(path)
+        super().choose_file(caption, path, answer_overwrite, timeout)
+
+    # Wine takes the keyboard from the X server's test input only: events
+    # sent to a window are not typed.
+
+    def key(self, *keys):
+        self.focus()
+        self.server.run("xdotool", "key", *keys)
+
+    def type_text(self, text):
+        self.focus()
+        self.server.run("xdotool", "type", text)
+
+
 # -- for test cases: points of the window, and a fresh program per test --
 
 def frame_with(**digits):
@@ -837,6 +970,7 @@ class WindowTestCase(unittest.TestCase):
     """One Xvfb server for the class, a fresh program for every test."""
 
     server_options = {}
+    app_class = App
 
     @classmethod
     def setUpClass(cls):
@@ -847,7 +981,7 @@ class WindowTestCase(unittest.TestCase):
         cls._pictures = {}
 
     def setUp(self):
-        self.app = App(self.server)
+        self.app = self.app_class(self.server)
         self.addCleanup(self.app.stop)
         self.app.start()
 
