@@ -1,0 +1,53 @@
+# Unit tests of the Windows build, run under Wine: the shared ones (model,
+# display, the layer's common code, the artwork) and the Win32 file code's
+# own. Each program is one CTest test, as every Wine start costs seconds.
+
+set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+# The program's code that needs no window, built as the program builds it, so
+# these tests do not wait on the window code.
+add_library(windows_tested_code STATIC
+  model/FrameLine.cpp
+  display/Render.cpp
+  display/RenderAvx2.cpp
+  ${CMAKE_BINARY_DIR}/BuiltInFiles.cpp
+)
+target_link_libraries(windows_tested_code PUBLIC vorkan_platform_files)
+target_compile_definitions(windows_tested_code PUBLIC VORKAN_PROGRAM_NAME="${PROJECT_NAME}"
+  VORKAN_APP_ID="${VORKAN_APP_ID}" VORKAN_VERSION="${PROJECT_VERSION}")
+
+# Wine shows the Unix file system as drive Z:.
+set(VORKAN_WINE_SOURCE_DIR "Z:${CMAKE_SOURCE_DIR}")
+
+add_executable(windows_unit_tests
+  tests/unit_main.cpp
+  platform/strings_tests.cpp
+  platform/text_lines_tests.cpp
+  platform/bmp_tests.cpp
+  model/frame_line_tests.cpp
+  display/render_tests.cpp
+  assets/assets_tests.cpp
+)
+# Its operator new and delete are malloc and free, which GCC cannot see
+# match where it inlines them.
+set_source_files_properties(platform/strings_tests.cpp PROPERTIES
+  COMPILE_OPTIONS -Wno-mismatched-new-delete)
+target_compile_definitions(windows_unit_tests PRIVATE
+  VORKAN_ASSETS_DIR="${VORKAN_WINE_SOURCE_DIR}/assets")
+target_link_libraries(windows_unit_tests PRIVATE windows_tested_code GTest::gtest)
+target_include_directories(windows_unit_tests PRIVATE ${CMAKE_SOURCE_DIR})
+vorkan_wine_test(windows.unit LABELS unit TIMEOUT 300
+  COMMAND windows_unit_tests --gtest_brief=1)
+
+add_executable(windows_file_tests
+  tests/unit_main.cpp
+  platform/win32/file_tests.cpp
+)
+target_link_libraries(windows_file_tests PRIVATE windows_tested_code GTest::gtest)
+target_include_directories(windows_file_tests PRIVATE ${CMAKE_SOURCE_DIR})
+# English system texts, whatever the machine's language: the messages are
+# compared with the system's own.
+vorkan_wine_test(windows.files LABELS unit TIMEOUT 300
+  COMMAND windows_file_tests --gtest_brief=1 ENVIRONMENT "LC_ALL=C.UTF-8")
