@@ -18,6 +18,7 @@ add_library(vorkan_platform STATIC
   platform/win32/Graphics.cpp
   platform/win32/Controls.cpp
   platform/win32/ListBox.cpp
+  platform/win32/Application.cpp
   platform/win32/Forms.cpp
   platform/win32/Dialogs.cpp
   platform/win32/Clipboard.cpp

@@ -3,7 +3,7 @@
 
     python3 tools/gen_artwork.py [OUTPUT_DIR] [--preview]
 
-OUTPUT_DIR defaults to the assets/ folder beside tools/. Four files are
+OUTPUT_DIR defaults to the assets/ folder beside tools/. These files are
 written there:
 
   segments.bmp  the segment sheet: nine 45 x 70 cells side by side, 24 bits.
@@ -13,6 +13,12 @@ written there:
   segmap.bmp    the segment map: one 45 x 70 cell, 8 bits, where a pixel holds
                 k + 1 if a mouse press there reaches segment k, else 0.
   icon.bmp      the 32 x 32 window icon, a red desk telephone on white.
+
+the Windows program's icon, built into vorkan.exe as its resource:
+
+  vorkan.ico    the telephone at 16, 32, 48 and 256 pixels as in the launcher
+                icons (32 bits with alpha; the 256 pixel one as PNG), and
+                icon.bmp itself as a 32 x 32 picture of 24 bits.
 
 and the launcher icons, installed in the desktop's hicolor icon theme:
 
@@ -459,9 +465,63 @@ def draw_launcher_icon(size):
     return rows
 
 
-def launcher_icons():
-    """(file name, PNG bytes) of every launcher icon."""
-    return [(f"launcher/{n}.png", png(draw_launcher_icon(n))) for n in LAUNCHER_SIZES]
+def launcher_icons(drawn):
+    """(file name, PNG bytes) of every launcher icon, from {size: rows}."""
+    return [(f"launcher/{n}.png", png(drawn[n])) for n in LAUNCHER_SIZES]
+
+
+# --------------------------------------------------------------------------
+# Windows icon: the launcher drawings and the 24-bit window icon in one file
+# --------------------------------------------------------------------------
+
+ICO_SIZES = (16, 32, 48, 256)
+ICO_PNG_FROM = 256   # sizes from here on are stored as PNG, as Windows wants
+
+
+def ico_bitmap(rows, bits):
+    """An icon image as Windows stores it: an information header of twice
+    the height, the colour rows bottom-up, then the 1-bit transparency mask
+    (1 = transparent), rows padded to 4 bytes. `rows` hold (r, g, b, a) for
+    32 bits, (b, g, r) for 24 bits."""
+    height, width = len(rows), len(rows[0])
+    colour = bytearray()
+    mask = bytearray()
+    mask_stride = ((width + 31) // 32) * 4
+    for row in reversed(rows):
+        line = bytearray()
+        mask_line = bytearray(mask_stride)
+        for c, px in enumerate(row):
+            if bits == 32:
+                r, g, b, a = px
+                line += bytes((b, g, r, a))
+                if a == 0:
+                    mask_line[c // 8] |= 0x80 >> (c % 8)
+            else:
+                line += bytes(px)
+        line += bytes((-len(line)) % 4)
+        colour += line
+        mask += mask_line
+    header = struct.pack("<IiiHHIIiiII", 40, width, 2 * height, 1, bits, 0,
+                         len(colour) + len(mask), 0, 0, 0, 0)
+    return header + bytes(colour) + bytes(mask)
+
+
+def ico(drawn, icon):
+    """vorkan.ico from the launcher drawings {size: rows} and the 24-bit
+    window icon's rows."""
+    images = []
+    for n in ICO_SIZES:
+        data = png(drawn[n]) if n >= ICO_PNG_FROM else ico_bitmap(drawn[n], 32)
+        images.append((n, 32, data))
+    images.append((ICON_SIZE, 24, ico_bitmap(icon, 24)))
+    directory = struct.pack("<HHH", 0, 1, len(images))
+    offset = len(directory) + 16 * len(images)
+    entries = bytearray()
+    for n, bits, data in images:
+        entries += struct.pack("<BBBBHHII", n % 256, n % 256, 0, 0, 1, bits,
+                               len(data), offset)
+        offset += len(data)
+    return directory + bytes(entries) + b"".join(data for _, _, data in images)
 
 
 # --------------------------------------------------------------------------
@@ -589,10 +649,12 @@ def main(argv):
     value = draw_map(cells)
     icon = draw_icon()
 
+    drawn = {n: draw_launcher_icon(n) for n in sorted(set(LAUNCHER_SIZES) | set(ICO_SIZES))}
     pictures = (("segments.bmp", bmp24(sheet)),
                 ("segmap.bmp", bmp8(value)),
                 ("icon.bmp", bmp24(icon)),
-                *launcher_icons())
+                ("vorkan.ico", ico(drawn, icon)),
+                *launcher_icons(drawn))
     if "--check" in argv:
         stale = []
         for name, data in pictures:

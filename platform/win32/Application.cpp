@@ -4,6 +4,8 @@
 
 #include <commctrl.h>
 
+#include <utility>
+
 #include "platform/win32/WideText.h"
 
 TApplication* Application = nullptr;
@@ -18,8 +20,8 @@ struct TApplication::Toolkit {
 
 namespace {
 
-// The toolkit part of the one application, while it exists.
-TApplication::Toolkit* applicationToolkit = nullptr;
+// The font of the one application, while it exists.
+HFONT* applicationFont = nullptr;
 
 std::wstring FormClassName() {
     const AnsiString& name = ProgramIdentity().Name;
@@ -57,7 +59,7 @@ HINSTANCE LayerInstance() {
 }
 
 HFONT ApplicationFont() {
-    return applicationToolkit ? applicationToolkit->font : nullptr;
+    return applicationFont ? *applicationFont : nullptr;
 }
 
 HWND MainWindow() {
@@ -78,10 +80,12 @@ const wchar_t* ImageWindowClass() {
 
 void RegisterLayerClasses() {
     const HINSTANCE instance = LayerInstance();
-    WNDCLASSEXW existing{sizeof(existing)};
+    WNDCLASSEXW existing{};
+    existing.cbSize = sizeof(existing);
     if (GetClassInfoExW(instance, FormWindowClass(), &existing))
         return;
-    WNDCLASSEXW form{sizeof(form)};
+    WNDCLASSEXW form{};
+    form.cbSize = sizeof(form);
     form.lpfnWndProc = FormWindowProc;
     form.hInstance = instance;
     form.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512) /* IDC_ARROW */);
@@ -90,7 +94,8 @@ void RegisterLayerClasses() {
     form.lpszClassName = FormWindowClass();
     RegisterClassExW(&form);
 
-    WNDCLASSEXW image{sizeof(image)};
+    WNDCLASSEXW image{};
+    image.cbSize = sizeof(image);
     image.lpfnWndProc = ImageWindowProc;
     image.hInstance = instance;
     image.hCursor = form.hCursor;
@@ -103,7 +108,7 @@ TApplication::TApplication(int& /*argc*/, char** /*argv*/, TProgramIdentity iden
     SetProgramIdentity(std::move(identity));
     INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
-    applicationToolkit = toolkit_.get();
+    applicationFont = &toolkit_->font;
     RegisterLayerClasses();
     Application = this;
     SetHandlerErrorHook([](const Exception& e) {
@@ -118,8 +123,8 @@ TApplication::~TApplication() {
         Application = nullptr;
         SetHandlerErrorHook(nullptr);
     }
-    if (applicationToolkit == toolkit_.get())
-        applicationToolkit = nullptr;
+    if (applicationFont == &toolkit_->font)
+        applicationFont = nullptr;
 }
 
 // A main form that is gone is never used again.

@@ -1,1 +1,47 @@
-// Being written.
+// The clipboard carries the text as CF_TEXT, the bytes exactly as given with
+// their zero byte. Windows offers it as Unicode text itself to programs that
+// ask for that.
+#include "platform/win32/Win32Native.h"
+
+#include <cstring>
+
+struct TClipboard::Requests {};
+class TClipboard::Watch {};
+
+TClipboard::TClipboard(TComponent* Owner) : TComponent(Owner) {}
+
+// The clipboard keeps its text: Windows holds it after the program ends.
+TClipboard::~TClipboard() = default;
+
+void TClipboard::SetTextBuf(const char* buffer) {
+    const size_t size = std::strlen(buffer) + 1;
+    // The block is made first: a failure leaves the clipboard as it was.
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
+    void* bytes = block ? GlobalLock(block) : nullptr;
+    if (!bytes) {
+        if (block)
+            GlobalFree(block);
+        throw EOutOfResources("Out of memory");
+    }
+    std::memcpy(bytes, buffer, size);
+    GlobalUnlock(block);
+    if (!OpenClipboard(MainWindow())) {
+        GlobalFree(block);
+        throw EClipboardException(SCannotOpenClipboard);
+    }
+    const bool placed = EmptyClipboard() && SetClipboardData(CF_TEXT, block);
+    CloseClipboard();
+    if (!placed) {
+        GlobalFree(block); // not the clipboard's unless it was placed
+        throw EClipboardException(SCannotOpenClipboard);
+    }
+}
+
+TClipboard* Clipboard() {
+    constexpr const char* kName = "Clipboard";
+    if (auto* existing = dynamic_cast<TClipboard*>(Application->FindComponent(kName)))
+        return existing;
+    auto* clipboard = new TClipboard(Application);
+    clipboard->Name = kName;
+    return clipboard;
+}

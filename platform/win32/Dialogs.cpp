@@ -1,1 +1,94 @@
-// Being written.
+// File dialogs: the system's common dialogs.
+#include "platform/win32/Win32Native.h"
+
+#include <cderr.h>
+#include <commdlg.h>
+
+#include <optional>
+
+#include "platform/win32/WideText.h"
+
+namespace {
+
+// Room for the longest path the system takes.
+constexpr DWORD kNameRoom = 32768;
+
+// "Text file|*.txt" -> "Text file\0*.txt\0\0".
+std::wstring FilterOf(const AnsiString& filter) {
+    std::wstring wide = WideFromUtf8(filter);
+    for (wchar_t& c : wide)
+        if (c == L'|')
+            c = L'\0';
+    wide.push_back(L'\0');
+    wide.push_back(L'\0');
+    return wide;
+}
+
+std::wstring FullFolder(const AnsiString& folder) {
+    const std::wstring wide = WideFromUtf8(folder.empty() ? "." : folder);
+    std::wstring full(kNameRoom, L'\0');
+    const DWORD n = GetFullPathNameW(wide.c_str(), kNameRoom, full.data(), nullptr);
+    if (n == 0 || n >= kNameRoom)
+        return wide;
+    full.resize(n);
+    return full;
+}
+
+// Shows the dialog; the chosen file's full path, or nothing on cancel.
+std::optional<AnsiString> Run(const TOpenDialog& d, bool saving) {
+    if (Application && Application->OnFileDialog) {
+        AnsiString chosen = Application->OnFileDialog(d, saving);
+        return chosen.empty() ? std::nullopt : std::optional<AnsiString>(std::move(chosen));
+    }
+    const std::wstring title = WideFromUtf8(d.Title);
+    const std::wstring filter = FilterOf(d.Filter);
+    const std::wstring extension = WideFromUtf8(d.DefaultExt);
+    const std::wstring folder = FullFolder(d.InitialDir);
+    std::wstring name(kNameRoom, L'\0');
+    const std::wstring preset = WideFromUtf8(d.FileName);
+    if (preset.size() < kNameRoom)
+        preset.copy(name.data(), preset.size());
+
+    OPENFILENAMEW ofn{};
+    ofn.lStructSize = sizeof(ofn);
+    ofn.hwndOwner = MainWindow();
+    ofn.lpstrFilter = d.Filter.empty() ? nullptr : filter.c_str();
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = name.data();
+    ofn.nMaxFile = kNameRoom;
+    ofn.lpstrInitialDir = folder.c_str();
+    ofn.lpstrTitle = title.empty() ? nullptr : title.c_str();
+    ofn.lpstrDefExt = extension.empty() ? nullptr : extension.c_str();
+    // The program keeps no settings and its current folder stays where it was.
+    ofn.Flags = OFN_EXPLORER | OFN_NOCHANGEDIR | OFN_DONTADDTORECENT;
+    if (d.Options & ofOverwritePrompt)
+        ofn.Flags |= OFN_OVERWRITEPROMPT;
+    if (d.Options & ofHideReadOnly)
+        ofn.Flags |= OFN_HIDEREADONLY;
+    if (d.Options & ofFileMustExist)
+        ofn.Flags |= OFN_FILEMUSTEXIST;
+    if (d.Options & ofEnableSizing)
+        ofn.Flags |= OFN_ENABLESIZING;
+
+    BOOL chosen = saving ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn);
+    if (!chosen && CommDlgExtendedError() == FNERR_INVALIDFILENAME) {
+        // A preset name the dialog refuses is left out, not the dialog.
+        name.assign(kNameRoom, L'\0');
+        chosen = saving ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn);
+    }
+    if (!chosen)
+        return std::nullopt;
+    return Utf8FromWide(name.c_str());
+}
+
+} // namespace
+
+bool TOpenDialog::Execute() {
+    const std::optional<AnsiString> chosen = Run(*this, Saving());
+    // The main window takes the focus back once the dialog is gone.
+    if (Application)
+        Application->ModalEnded();
+    if (chosen)
+        FileName = *chosen;
+    return chosen.has_value();
+}

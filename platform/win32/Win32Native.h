@@ -43,6 +43,10 @@ struct TControl::Native {
     void Make(HWND parent, bool visible);
     // The window exists: subclass it, give it its contents.
     virtual void Made() {}
+    // The messages of a window of the layer's own classes.
+    virtual LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
+        return DefWindowProcW(hwnd, msg, wParam, lParam);
+    }
 
     const wchar_t* className;
     DWORD style;
