@@ -7,6 +7,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <utility>
 
 // The most of a line a row shows: more than the widest screen holds.
 constexpr size_t kShownChars = 4096;
