@@ -50,4 +50,12 @@ target_include_directories(windows_file_tests PRIVATE ${CMAKE_SOURCE_DIR})
 # English system texts, whatever the machine's language: the messages are
 # compared with the system's own.
 vorkan_wine_test(windows.files LABELS unit TIMEOUT 300
-  COMMAND windows_file_tests --gtest_brief=1 ENVIRONMENT "LC_ALL=C.UTF-8")
+  COMMAND windows_file_tests --gtest_brief=1 --gtest_filter=-FileSizeLimit.*
+  ENVIRONMENT "LC_ALL=C.UTF-8")
+# Writes that fail, as on a full disk: the same program again, where no file
+# may grow beyond 8 MiB (16384 blocks of 512 bytes) and going beyond it is an error, not a signal. Wine's
+# server may inherit the limit; its registry files stay well below it.
+vorkan_wine_test(windows.files.full_disk LABELS unit TIMEOUT 300
+  COMMAND sh -c "trap '' XFSZ && ulimit -f 16384 && exec \"$0\" \"$1\" --gtest_brief=1 --gtest_filter=FileSizeLimit.*"
+          ${VORKAN_WINE} $<TARGET_FILE:windows_file_tests>
+  ENVIRONMENT "LC_ALL=C.UTF-8")

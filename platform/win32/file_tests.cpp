@@ -76,13 +76,20 @@ protected:
         ::CloseHandle(file);
         return bytes;
     }
-    void Write(const AnsiString& name, const AnsiString& bytes) {
+    // Whether the file now holds just these bytes, written by one call.
+    bool Written(const AnsiString& name, const AnsiString& bytes) {
         const HANDLE file = ::CreateFileW(Long(WidePath(name)).c_str(), GENERIC_WRITE, 0, nullptr,
                                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-        ASSERT_NE(file, INVALID_HANDLE_VALUE) << name << ": " << ::GetLastError();
+        if (file == INVALID_HANDLE_VALUE)
+            return false;
         DWORD wrote = 0;
-        EXPECT_TRUE(::WriteFile(file, bytes.data(), DWORD(bytes.size()), &wrote, nullptr));
+        const bool ok = ::WriteFile(file, bytes.data(), DWORD(bytes.size()), &wrote, nullptr) &&
+                        wrote == bytes.size();
         ::CloseHandle(file);
+        return ok;
+    }
+    void Write(const AnsiString& name, const AnsiString& bytes) {
+        ASSERT_TRUE(Written(name, bytes)) << name << ": " << ::GetLastError();
     }
     DWORD Attributes(const AnsiString& name) const {
         return ::GetFileAttributesW(Long(WidePath(name)).c_str());
@@ -420,6 +427,51 @@ TEST_F(WinFiles, ALoadThatFailsLeavesTheListAsItWas) {
         EXPECT_EQ(LoadMessage(list, Path("three.txt")), SInsertLineError);
         EXPECT_EQ(All(list), std::vector<AnsiString>{"older"});
     }
+}
+
+// ---- writes that fail: run apart, under a file size limit (see WindowsTests.cmake)
+
+using FileSizeLimit = WinFiles;
+constexpr size_t kLimit = size_t(8) << 20;
+
+// A text longer than any file may grow, in whole lines.
+TStringList TooLong() {
+    TStringList list;
+    while (size_t(list.Count()) * (kTopBar.size() + 2) <= kLimit)
+        list.Add(kTopBar);
+    return list;
+}
+
+TEST_F(FileSizeLimit, IsInForce) {
+    EXPECT_TRUE(Written("probe", AnsiString(kLimit, 'x')));
+    EXPECT_FALSE(Written("probe", AnsiString(kLimit + 1, 'x')));
+}
+
+// By either way a failed write leaves the old text in the file, under every
+// name it has, and no new or backup file beside it.
+TEST_F(FileSizeLimit, AFailedWriteKeepsTheOldText) {
+    const TStringList text = TooLong();
+    Write("seq.txt", "old\r\n");
+    Write("linked.txt", "linked\r\n");
+    ASSERT_TRUE(::CreateHardLinkW(WidePath("other name.txt").c_str(),
+                                  WidePath("linked.txt").c_str(), nullptr));
+    const struct {
+        const char* way;
+        AnsiString name;
+        AnsiString before;
+    } cases[] = {
+        {"rename, new file", "new.txt", "<missing>"},
+        {"rename, replacing", "seq.txt", "old\r\n"},
+        {"in place", "linked.txt", "linked\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.way);
+        EXPECT_EQ(SaveMessage(text, Path(c.name)), SWriteError);
+        EXPECT_EQ(Read(c.name), c.before);
+        EXPECT_TRUE(Leftovers().empty());
+    }
+    EXPECT_EQ(Read("other name.txt"), "linked\r\n");
+    EXPECT_EQ(FileInfo(WidePath("linked.txt")).nNumberOfLinks, 2u);
 }
 
 // ---- devices and pipes: never waited on
