@@ -5,10 +5,28 @@
 
 #include <cstring>
 
-struct TClipboard::Requests {};
+// The clipboard is taken for a window: the main window, or one of the
+// clipboard's own while there is none (Windows drops data placed with no
+// owner).
+struct TClipboard::Requests {
+    ~Requests() {
+        if (window)
+            DestroyWindow(window);
+    }
+    HWND Owner() {
+        if (HWND main = MainWindow())
+            return main;
+        if (!window)
+            window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                     LayerInstance(), nullptr);
+        return window;
+    }
+    HWND window = nullptr;
+};
 class TClipboard::Watch {};
 
-TClipboard::TClipboard(TComponent* Owner) : TComponent(Owner) {}
+TClipboard::TClipboard(TComponent* Owner)
+    : TComponent(Owner), requests_(std::make_shared<Requests>()) {}
 
 // The clipboard keeps its text: Windows holds it after the program ends.
 TClipboard::~TClipboard() = default;
@@ -25,7 +43,7 @@ void TClipboard::SetTextBuf(const char* buffer) {
     }
     std::memcpy(bytes, buffer, size);
     GlobalUnlock(block);
-    if (!OpenClipboard(MainWindow())) {
+    if (!OpenClipboard(requests_->Owner())) {
         GlobalFree(block);
         throw EClipboardException(SCannotOpenClipboard);
     }

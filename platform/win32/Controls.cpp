@@ -49,8 +49,21 @@ TShiftState KeyboardShift() {
 // ---------------------------------------------------------------- TControl
 
 TControl::Native::~Native() {
+    StopWaiting();
+    for (TControl* child : waiting)
+        child->Toolkit().waitingIn = nullptr;
     if (hwnd)
         DestroyWindow(hwnd);
+}
+
+void TControl::Native::StopWaiting() {
+    if (!waitingIn)
+        return;
+    auto& list = waitingIn->waiting;
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [this](TControl* c) { return &c->Toolkit() == this; }),
+               list.end());
+    waitingIn = nullptr;
 }
 
 void TControl::Native::Make(HWND parent, bool visible) {
@@ -62,27 +75,21 @@ void TControl::Native::Make(HWND parent, bool visible) {
     if (HFONT font = ApplicationFont())
         SendMessageW(hwnd, WM_SETFONT, WPARAM(font), FALSE);
     Made();
-    for (TControl* child : std::exchange(waiting, {}))
+    for (TControl* child : std::exchange(waiting, {})) {
+        child->Toolkit().waitingIn = nullptr;
         child->Toolkit().Make(hwnd, child->Visible());
+    }
 }
 
 TControl::TControl(TComponent* Owner, std::unique_ptr<Native> native)
     : TComponent(Owner), native_(std::move(native)) {}
 
-TControl::~TControl() {
-    if (parent_) {
-        auto& waiting = parent_->Toolkit().waiting;
-        waiting.erase(std::remove(waiting.begin(), waiting.end(), this), waiting.end());
-    }
-    // The window goes with the native object, unless the system destroyed it
-    // with its parent already.
-}
+// The window goes with the native object, unless the system destroyed it
+// with its parent already.
+TControl::~TControl() = default;
 
 void TControl::SetParent(TWinControl* parent) {
-    if (parent_) {
-        auto& waiting = parent_->Toolkit().waiting;
-        waiting.erase(std::remove(waiting.begin(), waiting.end(), this), waiting.end());
-    }
+    native_->StopWaiting();
     parent_ = parent;
     HWND own = WindowOf(this);
     if (!parent) {
@@ -94,6 +101,7 @@ void TControl::SetParent(TWinControl* parent) {
     HWND parentWindow = WindowOf(parent);
     if (!parentWindow) {
         parent->Toolkit().waiting.push_back(this);
+        native_->waitingIn = &parent->Toolkit();
         return;
     }
     if (own) {

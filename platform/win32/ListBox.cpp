@@ -11,8 +11,6 @@
 
 // The most of a line a row shows: more than the widest screen holds.
 constexpr size_t kShownChars = 4096;
-// Characters typed within this many milliseconds of each other search as one text.
-constexpr DWORD kTypeAheadInterval = 400;
 
 class TListBox::View : public TControl::Native {
 public:
@@ -79,7 +77,7 @@ private:
             break;
         case WM_CHAR:
             if (!std::exchange(self->swallowChar_, false))
-                self->TypeAhead(wchar_t(wParam), DWORD(GetMessageTime()));
+                self->TypeAhead(wchar_t(wParam));
             return 0;
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
@@ -205,9 +203,10 @@ private:
         }
     }
 
-    // A typed character moves to the next line that starts with it; more
-    // typed in quick succession look for a line starting with all of them.
-    void TypeAhead(wchar_t typed, DWORD time) {
+    // A typed character moves to the next line that starts with it, in
+    // either case, going round past the last line; the same character again
+    // steps on to the next such line.
+    void TypeAhead(wchar_t typed) {
         if (typed < L' ' || typed == 0x7F || GetKeyState(VK_CONTROL) < 0 ||
             GetKeyState(VK_MENU) < 0)
             return;
@@ -215,35 +214,21 @@ private:
         BOOL unmapped = FALSE;
         if (WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, &typed, 1, &byte, 1, nullptr,
                                 &unmapped) != 1 ||
-            unmapped) {
-            typed_.clear();
+            unmapped)
             return;
-        }
-        const bool fresh = typed_.empty() || time - lastTyped_ > kTypeAheadInterval;
-        lastTyped_ = time;
-        if (fresh)
-            typed_.clear();
-        typed_ += byte;
-        // The same character again steps on to the next line starting with it.
-        const bool sameKey = typed_.find_first_not_of(typed_[0]) == std::string::npos;
-        const std::string wanted = sameKey ? typed_.substr(0, 1) : typed_;
-
         char upper[256];
         for (int i = 0; i < 256; ++i)
             upper[i] = char(i);
         CharUpperBuffA(upper + 1, 255);
-        const auto fold = [&upper](char c) { return upper[static_cast<unsigned char>(c)]; };
+        const char wanted = upper[static_cast<unsigned char>(byte)];
 
         const TListBoxStrings& lines = *box_->Items();
         const int count = lines.Count();
-        const int current = lines.ItemIndex();
-        const int start = current < 0 ? 0 : (fresh || sameKey ? current + 1 : current);
+        const int start = lines.ItemIndex() + 1;
         for (int n = 0; n < count; ++n) {
             const int row = int((static_cast<long long>(start) + n) % count);
             const std::string_view line = lines.Line(row);
-            if (line.size() >= wanted.size() &&
-                std::equal(wanted.begin(), wanted.end(), line.begin(),
-                           [&](char a, char b) { return fold(a) == fold(b); })) {
+            if (!line.empty() && upper[static_cast<unsigned char>(line[0])] == wanted) {
                 ShowCurrent(row, true);
                 UserMoved(row);
                 return;
@@ -261,8 +246,6 @@ private:
 
     TListBox* box_;
     bool swallowChar_ = false;
-    std::string typed_;
-    DWORD lastTyped_ = 0;
 };
 
 // Tells the list box of each change of the store, after it happened: one

@@ -55,8 +55,11 @@ struct TControl::Native {
     int left = 0, top = 0, width = 0, height = 0;
     // Null until made, and again once the system destroyed it.
     HWND hwnd = nullptr;
-    // Controls placed in this one before it had a window.
+    // Controls placed in this one before it had a window, and the control
+    // this one waits in.
     std::vector<TControl*> waiting;
+    Native* waitingIn = nullptr;
+    void StopWaiting();
 };
 
 struct TBitmap::Native {
