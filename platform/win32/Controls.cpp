@@ -152,6 +152,14 @@ void TWinControl::SetFocus() {
 
 namespace {
 
+// A control that never keeps the focus hands it back where it came from, or
+// to its window, which gives it to its active control.
+void HandFocusBack(HWND hwnd, WPARAM previous) {
+    HWND to = previous ? HWND(previous) : GetAncestor(hwnd, GA_ROOT);
+    if (to && to != hwnd)
+        ::SetFocus(to);
+}
+
 // Forgets the window once the system destroyed it, with its parent or alone.
 LRESULT ForgetOnDestroy(TControl::Native& native, HWND hwnd, UINT msg, WPARAM wParam,
                         LPARAM lParam, SUBCLASSPROC proc, UINT_PTR id) {
@@ -180,6 +188,7 @@ private:
             return 1;
         }
         case WM_SETFOCUS:
+            HandFocusBack(hwnd, wParam);
             return 0;
         case WM_NCDESTROY:
             return ForgetOnDestroy(*self, hwnd, msg, wParam, lParam, Proc, id);
@@ -377,9 +386,7 @@ private:
             }
             return 0;
         case WM_SETFOCUS:
-            // Whatever gave the focus here, it goes back where it came from.
-            if (wParam)
-                ::SetFocus(HWND(wParam));
+            HandFocusBack(hwnd, wParam);
             return 0;
         case WM_KEYDOWN:
         case WM_KEYUP:

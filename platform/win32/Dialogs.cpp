@@ -78,7 +78,13 @@ std::optional<AnsiString> Run(const TOpenDialog& d, bool saving) {
     }
     if (!chosen)
         return std::nullopt;
-    return Utf8FromWide(name.c_str());
+    std::wstring path = name.c_str();
+    // A name typed without an extension gets the default one. Windows adds
+    // it itself; Wine's open dialog adds it only when that file exists.
+    const size_t base = path.find_last_of(L"\\/") + 1;
+    if (!extension.empty() && path.find(L'.', base) == std::wstring::npos)
+        path += L"." + extension;
+    return Utf8FromWide(path);
 }
 
 } // namespace
