@@ -34,6 +34,30 @@ std::wstring FullFolder(const AnsiString& folder) {
     return full;
 }
 
+// The open dialog may change the current folder whatever its flags say; the
+// program's current folder stays where it was.
+class KeepCurrentFolder {
+public:
+    KeepCurrentFolder() : folder_(kNameRoom, L'\0') {
+        const DWORD n = GetCurrentDirectoryW(kNameRoom, folder_.data());
+        folder_.resize(n < kNameRoom ? n : 0);
+    }
+    ~KeepCurrentFolder() {
+        if (!folder_.empty())
+            SetCurrentDirectoryW(folder_.c_str());
+    }
+    KeepCurrentFolder(const KeepCurrentFolder&) = delete;
+    KeepCurrentFolder& operator=(const KeepCurrentFolder&) = delete;
+
+private:
+    std::wstring folder_;
+};
+
+bool FileExists(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 // Shows the dialog; the chosen file's full path, or nothing on cancel.
 std::optional<AnsiString> Run(const TOpenDialog& d, bool saving) {
     if (Application && Application->OnFileDialog) {
@@ -70,6 +94,7 @@ std::optional<AnsiString> Run(const TOpenDialog& d, bool saving) {
     if (d.Options & ofEnableSizing)
         ofn.Flags |= OFN_ENABLESIZING;
 
+    const KeepCurrentFolder keep;
     BOOL chosen = saving ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn);
     if (!chosen && CommDlgExtendedError() == FNERR_INVALIDFILENAME) {
         // A preset name the dialog refuses is left out, not the dialog.
@@ -80,9 +105,11 @@ std::optional<AnsiString> Run(const TOpenDialog& d, bool saving) {
         return std::nullopt;
     std::wstring path = name.c_str();
     // A name typed without an extension gets the default one. Windows adds
-    // it itself; Wine's open dialog adds it only when that file exists.
+    // it itself; Wine's open dialog adds it only when that file exists. A
+    // file that exists under the name as chosen is opened as it is.
     const size_t base = path.find_last_of(L"\\/") + 1;
-    if (!extension.empty() && path.find(L'.', base) == std::wstring::npos)
+    if (!extension.empty() && path.find(L'.', base) == std::wstring::npos &&
+        (saving || !FileExists(path)))
         path += L"." + extension;
     return Utf8FromWide(path);
 }
