@@ -25,9 +25,3 @@ add_library(vorkan_platform STATIC
 )
 target_link_libraries(vorkan_platform PUBLIC vorkan_platform_files
   PRIVATE user32 gdi32 comdlg32 comctl32)
-
-# The layer's own tests, once the build has the Windows tests' set-up.
-if(VORKAN_TESTS)
-  cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR}
-    CALL include ${CMAKE_SOURCE_DIR}/cmake/Win32LayerTests.cmake)
-endif()

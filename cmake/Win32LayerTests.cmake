@@ -1,9 +1,6 @@
 # The Win32 layer's own tests: its controls on a real form under Wine, on an
-# X server of their own (xvfb-run). Read at the end of the top folder, once
-# the Windows tests' GoogleTest and Wine settings exist.
-if(NOT VORKAN_TESTS OR NOT TARGET GTest::gtest OR NOT COMMAND vorkan_wine_test)
-  return()
-endif()
+# X server of their own (xvfb-run). Included by cmake/Windows.cmake after
+# cmake/WindowsTests.cmake, which brings GoogleTest.
 
 add_executable(windows_layer_tests platform/win32/window_tests.cpp)
 target_link_libraries(windows_layer_tests PRIVATE vorkan_platform GTest::gtest)

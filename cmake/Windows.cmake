@@ -44,5 +44,6 @@ function(vorkan_wine_test name)
     LABELS "windows;${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT})
 endfunction()
 
-include(cmake/WindowsTests.cmake OPTIONAL)
+include(cmake/WindowsTests.cmake)
+include(cmake/Win32LayerTests.cmake)
 include(cmake/WindowsEndToEnd.cmake OPTIONAL)
