@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <csignal>
 #include <memory>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -310,7 +311,35 @@ void ThrowCreateError(const AnsiString& name, int code) {
         FormatFileMessage(SFCreateError, FullFilePath(name), SysErrorMessage(code)));
 }
 
+namespace {
+
+// A write past the file-size limit (RLIMIT_FSIZE) would end the program with
+// SIGXFSZ and lose the unsaved sequence. Ignored while a save runs, the write
+// fails with EFBIG instead and the save reports it like any failed write.
+class SizeLimitSignalIgnored {
+public:
+    SizeLimitSignalIgnored() {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        set_ = ::sigaction(SIGXFSZ, &ignore, &old_) == 0;
+    }
+    ~SizeLimitSignalIgnored() {
+        if (set_)
+            ::sigaction(SIGXFSZ, &old_, nullptr);
+    }
+    SizeLimitSignalIgnored(const SizeLimitSignalIgnored&) = delete;
+    SizeLimitSignalIgnored& operator=(const SizeLimitSignalIgnored&) = delete;
+
+private:
+    struct sigaction old_ {};
+    bool set_ = false;
+};
+
+} // namespace
+
 void ReplaceFileText(const AnsiString& name, std::string_view text) {
+    const SizeLimitSignalIgnored noSignal;
     AnsiString target;
     if (!FollowLinks(name, target))
         ThrowCreateError(name, errno);

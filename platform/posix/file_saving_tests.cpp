@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <functional>
@@ -49,14 +50,6 @@ AnsiString SaveTopBar(const AnsiString& path, const AnsiString& cache) {
     return message;
 }
 
-// The error message of a save while no file may grow beyond `bytes`.
-AnsiString SaveMessageUnderSizeLimit(const TStrings& list, const AnsiString& path, rlim_t bytes) {
-    const FileSizeLimit limit(bytes);
-    if (!limit.Set())
-        return "the size limit was not taken";
-    return SaveMessage(list, path);
-}
-
 // Runs `body` in a child process; gives what it gives.
 AnsiString InChild(const std::function<AnsiString()>& body) {
     return ChildOutput([&](int out) {
@@ -64,6 +57,20 @@ AnsiString InChild(const std::function<AnsiString()>& body) {
         (void)!write(out, said.data(), said.size());
         return 0;
     });
+}
+
+// The error message of a save while no file may grow beyond `bytes`, made in
+// a child process where SIGXFSZ ends the process as it does by default, as
+// in a program started under such a limit: "killed" when it did.
+AnsiString SaveMessageUnderSizeLimit(const TStrings& list, const AnsiString& path, rlim_t bytes) {
+    const AnsiString said = InChild([&] {
+        std::signal(SIGXFSZ, SIG_DFL);
+        const FileSizeLimit limit(bytes);
+        if (!limit.Set())
+            return AnsiString("the size limit was not taken");
+        return SaveMessage(list, path);
+    });
+    return said.empty() ? "killed" : said;
 }
 
 // Runs `body` with the rights of an ordinary user, whom permissions do stop:
@@ -419,6 +426,20 @@ TEST_F(FileSaving, AFailingWriteInPlacePutsTheOldBytesBack) {
     EXPECT_EQ(Read("seq.txt"), old);
     EXPECT_EQ(Read("other.txt"), old);
     EXPECT_EQ(KeptOf(Path("seq.txt")).links, 2u);
+    EXPECT_EQ(Entries(), (QStringList{"other.txt", "seq.txt"})) << "the backup was left";
+}
+
+// Old bytes that no file may hold under the limit cannot be kept in a
+// backup: the save is refused before the file is touched.
+TEST_F(FileSaving, AnInPlaceSaveWithNoRoomForTheBackupIsRefused) {
+    const AnsiString old(200, 'o');
+    Write("seq.txt", old);
+    ASSERT_EQ(link(Path("seq.txt").c_str(), Path("other.txt").c_str()), 0);
+    TStringList list;
+    list.Add(kTopBar);
+    EXPECT_EQ(SaveMessageUnderSizeLimit(list, Path("seq.txt"), 64),
+              "Cannot create file \"" + Path("seq.txt") + "\". " + SysErrorMessage(EFBIG));
+    EXPECT_EQ(Read("seq.txt"), old);
     EXPECT_EQ(Entries(), (QStringList{"other.txt", "seq.txt"})) << "the backup was left";
 }
 
