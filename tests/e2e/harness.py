@@ -884,7 +884,21 @@ class WineApp(App):
         self.launch(self.wine_env())
         self.window = self.wait_shown(self._find_mapped_window, timeout,
                                       what="the mapped VORKAN v1.0 window")
+        self.wait_focus(self.window)
         return self
+
+    # With no window manager Wine moves no X keyboard focus: the window that
+    # Windows activates when a dialog or box closes gets no keys until the X
+    # server is told, as a window manager would tell it.
+
+    def wait_active(self, window=None, timeout=10.0):
+        self.wait_focus(window or self.window, timeout)
+
+    def wait_own_window_active(self, closed, timeout=10.0):
+        """Once `closed` is gone, gives the main window the keyboard focus; a
+        box the program opens next is focused by whoever waits for it."""
+        self.wait_window_gone(closed, timeout)
+        self.wait_focus(self.window, timeout)
 
     def run_windows(self, program, *args, timeout=30.0):
         """Runs a Windows program under the same Wine prefix and X server and
@@ -892,12 +906,18 @@ class WineApp(App):
         return run_tool(["wine", program, *args], self.wine_env(), timeout)
 
     def windows(self, title):
-        """What Windows knows of its visible top-level windows captioned
-        `title`: {"workArea": [l, t, r, b], "windows": [{"window": rect,
-        "client": rect, "style": n, "exStyle": n, "controls": [{"class",
-        "id", "text"}]}]} (see tests/windows/window_probe.cpp)."""
-        return json.loads(self.run_windows(
+        """What Windows knows of this program's visible top-level windows
+        captioned `title`: {"workArea": [l, t, r, b], "windows": [{"window":
+        rect, "client": rect, "style": n, "exStyle": n, "controls": [{"class",
+        "id", "visible", "text", ...}]}]} (see tests/windows/window_probe.cpp)."""
+        found = json.loads(self.run_windows(
             windows_helper("VORKAN_WINDOW_PROBE", "vorkan_window_probe.exe"), title))
+        # Other programs of the prefix share the Windows desktop, also those
+        # of other X servers; this program's windows are on its X windows.
+        own = {int(w) for w in self.server.run("xdotool", "search", "--pid", str(self.proc.pid),
+                                                check=False).split()}
+        found["windows"] = [w for w in found["windows"] if w["x11"] in own]
+        return found
 
     def system_message(self, code):
         """The system's text for error `code`, as FormatMessage gives it."""
@@ -1014,3 +1034,9 @@ class WindowTestCase(unittest.TestCase):
         self.fail(f"display differs from frame {' '.join(f'{b:02X}' for b in frame)} at "
                   f"{len(wrong)} pixels (digit columns {digits}); first: {'; '.join(samples)}; "
                   f"screenshot kept in {kept}")
+
+
+class WineWindowTestCase(WindowTestCase):
+    """The same, with vorkan.exe under Wine."""
+
+    app_class = WineApp

@@ -11,6 +11,9 @@
 //   clipboard_reader --put TEXT
 //     empties the clipboard and leaves TEXT there as CF_UNICODETEXT and a
 //     private format, as another program's copy would.
+//   clipboard_reader --hold
+//     opens the clipboard, prints "open", and keeps it open until its
+//     standard input ends, as a program busy with the clipboard would.
 //
 // Exit code 0 on success, 1 when the clipboard could not be opened, 2 on a
 // wrong command line.
@@ -121,6 +124,23 @@ int Put(const char* text) {
     return 0;
 }
 
+int Hold() {
+    if (!OpenTheClipboard()) {
+        std::fprintf(stderr, "clipboard_reader: cannot open the clipboard (%lu)\n",
+                     GetLastError());
+        return 1;
+    }
+    std::printf("open\n");
+    std::fflush(stdout);
+    char buffer[64];
+    DWORD read = 0;
+    while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), buffer, sizeof buffer, &read, nullptr) &&
+           read > 0) {
+    }
+    CloseClipboard();
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -128,6 +148,7 @@ int main(int argc, char** argv) {
     _setmode(_fileno(stdout), _O_BINARY);
     if (argc == 1) return Read();
     if (argc == 3 && std::strcmp(argv[1], "--put") == 0) return Put(argv[2]);
-    std::fprintf(stderr, "usage: clipboard_reader [--put TEXT]\n");
+    if (argc == 2 && std::strcmp(argv[1], "--hold") == 0) return Hold();
+    std::fprintf(stderr, "usage: clipboard_reader [--put TEXT | --hold]\n");
     return 2;
 }

@@ -7,10 +7,13 @@
 //
 // prints one JSON object: {"workArea": [l, t, r, b], "windows": [...]}, with
 // one entry per visible top-level window captioned TITLE:
-//   {"pid": n, "window": [l, t, r, b], "client": [l, t, r, b] (screen),
-//    "style": n, "exStyle": n, "controls": [{"class": s, "id": n, "text": s}]}
+//   {"pid": n, "x11": the X window Wine shows it in (0 when none),
+//    "window": [l, t, r, b], "client": [l, t, r, b] (screen),
+//    "style": n, "exStyle": n,
+//    "controls": [{"class": s, "id": n, "visible": b, "text": s}]}
 // and for a list box control also "list": {"count": n, "selected": n,
-// "top": n, "itemHeight": n, "clientHeight": n}.
+// "top": n, "itemHeight": n, "clientHeight": n}, for a static control
+// "icon": whether it shows an icon.
 //
 //   window_probe --system-message CODE
 //
@@ -127,7 +130,10 @@ std::string Describe(HWND window) {
     GetWindowRect(window, &frame);
     GetClientRect(window, &client);
     MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
-    std::string out = "{\"pid\": " + std::to_string(pid) + ", \"window\": " + Json(frame) +
+    // Wine's X11 driver notes the X window on the window's properties.
+    auto x11 = reinterpret_cast<uintptr_t>(GetPropW(window, L"__wine_x11_whole_window"));
+    std::string out = "{\"pid\": " + std::to_string(pid) + ", \"x11\": " + std::to_string(x11) +
+                      ", \"window\": " + Json(frame) +
                       ", \"client\": " + Json(client) +
                       ", \"style\": " + std::to_string(GetWindowLongW(window, GWL_STYLE) & 0xFFFFFFFFu) +
                       ", \"exStyle\": " + std::to_string(GetWindowLongW(window, GWL_EXSTYLE) & 0xFFFFFFFFu) +
@@ -138,9 +144,15 @@ std::string Describe(HWND window) {
         if (i) out += ", ";
         out += "{\"class\": " + Json(Utf8(ClassOf(children[i]))) +
                ", \"id\": " + std::to_string(GetDlgCtrlID(children[i])) +
+               ", \"visible\": " + (IsWindowVisible(children[i]) ? "true" : "false") +
                ", \"text\": " + Json(Utf8(TextOf(children[i])));
         if (lstrcmpiW(ClassOf(children[i]).c_str(), L"ListBox") == 0)
             out += ", \"list\": " + ListState(children[i]);
+        if (lstrcmpiW(ClassOf(children[i]).c_str(), L"Static") == 0) {
+            DWORD_PTR icon = 0;
+            SendMessageTimeoutW(children[i], STM_GETICON, 0, 0, SMTO_ABORTIFHUNG, 5000, &icon);
+            out += std::string(", \"icon\": ") + (icon ? "true" : "false");
+        }
         out += "}";
     }
     return out + "]}";

@@ -1,0 +1,105 @@
+// The Windows program's big-sequence figures, through the real window's
+// handlers: Load of a million-line file (40 MB), Reverse and List U at a
+// million frames, and the memory the process holds after that Load. Each
+// command is timed until the window has handled every message it caused,
+// paints included, and the median of several runs is printed.
+//   vorkan_windows_bench [runs]     (under Wine: wine vorkan_windows_bench.exe)
+#include <windows.h>
+#include <psapi.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+#include "app/Identity.h"
+#include "app/UnitMain.h"
+#include "tests/SequenceFile.h"
+
+namespace {
+
+// Runs everything the window has queued, paints last, as the message loop
+// would before the user sees the result.
+void HandleQueuedMessages() {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+double MedianMilliseconds(int runs, const std::function<void()>& before,
+                          const std::function<void()>& command) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        before();
+        HandleQueuedMessages();
+        const auto start = std::chrono::steady_clock::now();
+        command();
+        HandleQueuedMessages();
+        times.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+struct Memory {
+    double workingSetMB, privateMB;
+};
+
+Memory ProcessMemory() {
+    PROCESS_MEMORY_COUNTERS_EX counters{};
+    GetProcessMemoryInfo(GetCurrentProcess(),
+                         reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters);
+    return {counters.WorkingSetSize / 1048576.0, counters.PrivateUsage / 1048576.0};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    int toolkitArgc = 1;
+    TApplication application(toolkitArgc, argv, VorkanIdentity());
+    application.CreateForm(FormMain);
+    FormMain->Show();
+    HandleQueuedMessages();
+
+    const std::string path = MakeSequenceFile("vorkan_windows_bench.txt");
+    const double fileMB = std::filesystem::file_size(path) / 1048576.0;
+    // Load and Merge take the file the dialog would have returned.
+    application.OnFileDialog = [&path](const TOpenDialog&, bool) { return AnsiString(path); };
+    TListBoxStrings& items = *FormMain->ListBoxFrames->Items();
+    const Memory before = ProcessMemory();
+    // The first Load also brings the file into the system's cache.
+    FormMain->SpeedButtonLoadClick(FormMain);
+    HandleQueuedMessages();
+    const Memory after = ProcessMemory();
+
+    auto reset = [] { FormMain->ResetSequence(); };
+    auto loaded = [&items, &path] {
+        if (items.Count() != kFileLines)
+            items.LoadFromFile(path);
+        items.SetItemIndex(kFileLines / 2);
+    };
+    const double load = MedianMilliseconds(runs, reset, [] { FormMain->SpeedButtonLoadClick(FormMain); });
+    const double reverse = MedianMilliseconds(runs, loaded, [] { FormMain->SpeedButtonReverseClick(FormMain); });
+    const double listU = MedianMilliseconds(runs, loaded, [] { FormMain->SpeedButtonListUClick(FormMain); });
+
+    std::printf("lines %d, file %.1f MB, median of %d runs\n", kFileLines, fileMB, runs);
+    std::printf("Load of a million lines:     %8.1f ms\n", load);
+    std::printf("Reverse at a million frames: %8.1f ms\n", reverse);
+    std::printf("List U at a million frames:  %8.1f ms\n", listU);
+    std::printf("memory before Load:  working set %7.1f MB, private %7.1f MB\n",
+                before.workingSetMB, before.privateMB);
+    std::printf("memory after Load:   working set %7.1f MB, private %7.1f MB\n",
+                after.workingSetMB, after.privateMB);
+    std::printf("held by the loaded lines: %.1f MB private (%.2f x the file)\n",
+                after.privateMB - before.privateMB, (after.privateMB - before.privateMB) / fileMB);
+    std::filesystem::remove(path);
+    return 0;
+}

@@ -1,0 +1,37 @@
+# The Windows program for users: `cpack -G NSIS` in the build folder makes the
+# installer vorkan-<version>-win64.exe (a Start menu entry, the icon, an
+# uninstaller), `cpack -G ZIP` the portable archive vorkan-<version>-win64.zip.
+# Both hold the one file the program needs, vorkan.exe.
+
+install(TARGETS vorkan RUNTIME DESTINATION .)
+
+set(CPACK_GENERATOR NSIS ZIP)
+set(CPACK_PACKAGE_NAME VORKAN)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "The VORKAN developers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Editor for animations on seven-segment LED digits")
+set(CPACK_PACKAGE_FILE_NAME vorkan-${PROJECT_VERSION}-win64)
+set(CPACK_PACKAGE_INSTALL_DIRECTORY VORKAN)
+set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY VORKAN)
+set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/packaging/copyright)
+set(CPACK_STRIP_FILES ON)
+
+# A 64-bit installer: the program is 64-bit, and Wine without its 32-bit part
+# runs no 32-bit installer.
+set(CPACK_NSIS_EXECUTABLE_PRE_ARGUMENTS "-XTarget amd64-unicode")
+set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
+set(CPACK_NSIS_PACKAGE_NAME "VORKAN ${PROJECT_VERSION}")
+set(CPACK_NSIS_DISPLAY_NAME "VORKAN ${PROJECT_VERSION}")
+set(CPACK_NSIS_MUI_ICON ${CMAKE_SOURCE_DIR}/assets/vorkan.ico)
+set(CPACK_NSIS_MUI_UNIICON ${CMAKE_SOURCE_DIR}/assets/vorkan.ico)
+set(CPACK_NSIS_INSTALLED_ICON_NAME vorkan.exe)
+set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
+set(CPACK_NSIS_MANIFEST_DPI_AWARE ON)
+# The Start menu folder (CPack's, with the uninstaller's entry) gets the
+# program's entry, drawn with the program's own icon.
+set(CPACK_NSIS_CREATE_ICONS_EXTRA
+  "CreateShortCut '$SMPROGRAMS\\$STARTMENU_FOLDER\\VORKAN.lnk' '$INSTDIR\\vorkan.exe' '' '$INSTDIR\\vorkan.exe' 0")
+set(CPACK_NSIS_DELETE_ICONS_EXTRA "Delete '$SMPROGRAMS\\$MUI_TEMP\\VORKAN.lnk'")
+
+
+include(CPack)

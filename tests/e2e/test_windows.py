@@ -1,0 +1,417 @@
+"""vorkan.exe under Wine on a private Xvfb server, through its real window:
+the Linux program's own checks where the behaviour is the same, and what
+Windows adds: the frame around the client area, the list box's own keys, the
+common file dialogs, the message boxes and their texts, and the clipboard's
+CF_TEXT bytes as another Windows program reads them.
+
+    VORKAN_EXE=build-windows/vorkan.exe python3 -m unittest -v test_windows
+"""
+
+import os
+import struct
+import subprocess
+import unittest
+
+import artwork
+import test_files
+import test_window
+from frames import BLANK, BLANK_LINE, TERMINATOR, frame_of, line_of, text_form
+from harness import (CLIENT_SIZE, WineApp, WineWindowTestCase, WorkdirFiles, client_point,
+                     exe_path, frame_with, read_until, windows_helper, windows_path)
+
+MAIN_CAPTION = "VORKAN v1.0"
+WS_MAXIMIZEBOX, WS_MINIMIZEBOX, WS_THICKFRAME = 0x00010000, 0x00020000, 0x00040000
+WS_SYSMENU, WS_CAPTION = 0x00080000, 0x00C00000
+TOP_BAR = b"db #FF,#00,#00,#00,#00,#00,#00,#00,#00"
+# What a Windows 10 or 11 installation always has.
+SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "comdlg32.dll", "comctl32.dll",
+               "msvcrt.dll", "advapi32.dll", "shell32.dll", "ole32.dll", "shlwapi.dll",
+               "uxtheme.dll", "ntdll.dll"}
+ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED = 2, 5
+
+
+def pe_facts(path):
+    """(subsystem, imported DLL names in lower case) of a 64-bit PE file."""
+    with open(path, "rb") as f:
+        data = f.read()
+    pe = struct.unpack_from("<I", data, 0x3C)[0]
+    assert data[pe:pe + 4] == b"PE\0\0", "no PE file"
+    sections, optional_size = struct.unpack_from("<H", data, pe + 6)[0], struct.unpack_from(
+        "<H", data, pe + 20)[0]
+    optional = pe + 24
+    assert struct.unpack_from("<H", data, optional)[0] == 0x20B, "not a 64-bit program"
+    subsystem = struct.unpack_from("<H", data, optional + 68)[0]
+    import_rva = struct.unpack_from("<I", data, optional + 112 + 8)[0]
+    table = optional + optional_size
+
+    def offset(rva):
+        for i in range(sections):
+            size, address, _, raw = struct.unpack_from("<IIII", data, table + 40 * i + 8)
+            if address <= rva < address + max(size, 1):
+                return rva - address + raw
+        raise AssertionError(f"address {rva:#x} is in no section")
+
+    names, entry = [], offset(import_rva)
+    while True:
+        name_rva = struct.unpack_from("<I", data, entry + 12)[0]
+        if name_rva == 0:
+            return subsystem, names
+        start = offset(name_rva)
+        names.append(data[start:data.index(b"\0", start)].decode().lower())
+        entry += 20
+
+
+def centred(outer, inner):
+    """Whether the span `inner` (start, end) lies in the middle of `outer`,
+    to the pixel that halving an odd difference leaves."""
+    return abs((inner[0] - outer[0]) - (outer[1] - inner[1])) <= 1
+
+
+def reason(app, code):
+    """The system's text for an error as the program reports it: with
+    trailing blanks, line ends and full stops taken off."""
+    return app.system_message(code).rstrip(" \t\r\n.")
+
+
+class ExecutableTest(unittest.TestCase):
+    def test_a_gui_program_that_needs_no_dll_beside_it(self):
+        subsystem, dlls = pe_facts(exe_path())
+        self.assertEqual(subsystem, 2, "not a GUI program: a console window would open")
+        self.assertLessEqual(set(dlls), SYSTEM_DLLS, f"imports {dlls}")
+
+
+class SharedProgramTestCase(WineWindowTestCase):
+    """One program for the whole class, for checks that change nothing."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.app = WineApp(cls.server)
+        cls.addClassCleanup(cls.app.stop)
+        cls.app.start()
+
+    def setUp(self):
+        pass
+
+
+class StartUpTest(SharedProgramTestCase):
+    def main_window(self):
+        found = self.app.windows(MAIN_CAPTION)
+        self.assertEqual(len(found["windows"]), 1, found)
+        return found["workArea"], found["windows"][0]
+
+    def test_window_has_its_caption_and_client_size(self):
+        self.assertEqual(self.app.window_name(), MAIN_CAPTION)
+        self.assertEqual(self.app.client_size(), CLIENT_SIZE)
+        shot = self.app.screenshot()
+        self.assertEqual((shot.width, shot.height), CLIENT_SIZE)
+
+    def test_window_with_its_frame_is_centred_on_the_work_area(self):
+        work, window = self.main_window()
+        left, top, right, bottom = window["client"]
+        # The X window is the client area, where Windows says it is.
+        self.assertEqual((left, top), self.app.client_position())
+        self.assertEqual((right - left, bottom - top), CLIENT_SIZE)
+        frame = window["window"]
+        self.assertGreater(top, frame[1], "no title bar")
+        self.assertTrue(centred((work[0], work[2]), (frame[0], frame[2])), window)
+        self.assertTrue(centred((work[1], work[3]), (frame[1], frame[3])), window)
+
+    def test_border_is_fixed_and_only_minimise_offered(self):
+        _, window = self.main_window()
+        style = window["style"]
+        for name, bit, wanted in [("title bar", WS_CAPTION, True),
+                                  ("system menu", WS_SYSMENU, True),
+                                  ("minimise box", WS_MINIMIZEBOX, True),
+                                  ("maximise box", WS_MAXIMIZEBOX, False),
+                                  ("sizing border", WS_THICKFRAME, False)]:
+            with self.subTest(name):
+                self.assertEqual(style & bit == bit, wanted, f"style {style:#010x}")
+
+    def test_list_holds_the_blank_frame_selected(self):
+        _, window = self.main_window()
+        lists = [c["list"] for c in window["controls"] if "list" in c]
+        self.assertEqual(len(lists), 1, window["controls"])
+        self.assertEqual((lists[0]["count"], lists[0]["selected"]), (1, 0))
+
+    def test_blank_frame_shows_every_segment_dimmed(self):
+        self.assertDisplayShows(self.wait_for_display(BLANK), BLANK)
+
+    def test_window_carries_the_icon(self):
+        icon = self.server.run("xprop", "-id", str(self.app.window), "_NET_WM_ICON").decode()
+        self.assertIn("Icon (32 x 32)", icon)
+
+
+class ClosingTest(WineWindowTestCase):
+    def test_closing_the_window_ends_the_program_with_code_0(self):
+        self.assertDisplayShows(self.wait_for_display(BLANK), BLANK)
+        self.app.close_window()
+        self.assertEqual(self.app.wait_exit(timeout=30.0), 0, self.app.log())
+
+
+class WindowsFilesTestCase(WorkdirFiles, WineWindowTestCase):
+    def load(self, path, button="Load"):
+        self.app.click_button(button)
+        self.app.choose_file("Open LED sequence", path)
+
+    def sequence_on_clipboard(self, expected_lines):
+        """Copies the sequence with "Clipboard" over another program's text,
+        and checks the CF_TEXT block a Windows program reads: the text, its
+        zero byte, and a block of exactly that size."""
+        self.app.put_on_clipboard("another program's text")
+        self.app.click_button("Clipboard")
+        expected = text_form(expected_lines) + TERMINATOR
+        copied = read_until(self.app.clipboard,
+                            lambda c: c["CF_TEXT"] and c["CF_TEXT"][2] == expected, 10.0,
+                            what="the sequence on the clipboard")
+        self.assertEqual(copied["CF_TEXT"], (len(expected) + 1, True, expected),
+                         self.app.shown_windows())
+        return copied
+
+
+class DisplayTest(WindowsFilesTestCase):
+    """Every frame of a file, stepped through with Down, shows the pixels the
+    Linux program shows for it."""
+
+    LINES = [
+        line_of((0xFF,) * 9),
+        line_of((0x55, 0xAA) * 4 + (0x55,)),
+        line_of(tuple(1 << i for i in range(8)) + (0xFF,)),
+        b"db #3f,#06,#5b,#4f,#66,#6d,#7d,#07,#7f",  # lower case reads the same
+        b"db #80",  # a short line: the missing digits are dark
+    ]
+
+    def test_each_frame_shows_the_linux_programs_pixels(self):
+        self.load(self.write("frames.txt", text_form(self.LINES)))
+        for number, line in enumerate(self.LINES):
+            if number:
+                self.app.key("Down")
+            with self.subTest(line=line.decode()):
+                frame = frame_of(line)
+                self.assertDisplayShows(self.wait_for_display(frame, 10.0), frame)
+
+
+class MouseEditingTest(WineWindowTestCase, test_window.MouseEditingTest):
+    """The Linux program's mouse checks, and a drag that leaves the window."""
+
+    def test_a_drag_released_outside_the_window_ends(self):
+        at = lambda digit, segment: client_point(digit, artwork.segment_points()[segment])  # noqa: E731
+        self.assertDisplayShows(self.wait_for_display(BLANK), BLANK)
+        self.app.press(*at(0, 0), button=1)
+        self.assertDisplayShows(self.wait_for_display(frame_with(d0=0x01)), frame_with(d0=0x01))
+        left, top = self.app.client_position()
+        self.server.run("xdotool", "mousemove", str(left - 40), str(top - 40))
+        self.app.move(*at(1, 6))
+        lit = frame_with(d0=0x01, d1=0x40)
+        self.assertDisplayShows(self.wait_for_display(lit), lit)
+        self.server.run("xdotool", "mousemove", str(left + CLIENT_SIZE[0] + 40), str(top + 10))
+        self.app.release(button=1)
+        # A move with no button held edits nothing; the click after it shows
+        # when the move has been handled.
+        self.app.move(*at(2, 6))
+        self.app.click(*at(3, 6), button=1)
+        clicked = frame_with(d0=0x01, d1=0x40, d3=0x40)
+        self.assertDisplayShows(self.wait_for_display(clicked), clicked)
+
+
+def numbered(i, start=b"db"):
+    """A line that shows `i` on the first digits, beginning with `start`."""
+    return start + line_of((i & 0xFF, i >> 8) + (0,) * 7)[2:]
+
+
+class ListKeysTest(WindowsFilesTestCase):
+    """The list box's own keys move the current line, and the display follows."""
+
+    COUNT = 60
+    # Typed characters go to the next line that starts with them.
+    STARTS = {10: b"xb", 25: b"xb", 30: b"qb"}
+
+    def test_home_end_pages_and_typed_characters(self):
+        lines = [numbered(i, self.STARTS.get(i, b"db")) for i in range(self.COUNT)]
+        self.load(self.write("many.txt", text_form(lines)))
+        shows = lambda i: frame_of(lines[i])  # noqa: E731
+        self.assertDisplayShows(self.wait_for_display(shows(0), 10.0), shows(0))
+        lists = [c["list"] for c in self.app.windows(MAIN_CAPTION)["windows"][0]["controls"]
+                 if "list" in c]
+        page = lists[0]["clientHeight"] // lists[0]["itemHeight"]
+        self.assertLess(page, self.COUNT, "the whole list fits on one page")
+        last = self.COUNT - 1
+        steps = [
+            ("End", ["End"], last),
+            ("Home", ["Home"], 0),
+            ("Page Down: the last line of the page", ["Next"], page - 1),
+            ("Page Down again", ["Next"], 2 * page - 2),
+            ("End, Page Up", ["End", "Prior"], last - page + 1),
+            ("Home, x", ["Home", "x"], 10),
+            ("x again: the next such line", ["x"], 25),
+            ("x wraps round", ["x"], 10),
+            ("q", ["q"], 30),
+            ("d: the next line after the current one", ["d"], 31),
+            ("X finds lower-case x", ["shift+x"], 10),
+            ("z, which no line starts with, stays; Down", ["z", "Down"], 11),
+        ]
+        for what, keys, index in steps:
+            self.app.key(*keys)
+            with self.subTest(what):
+                self.assertDisplayShows(self.wait_for_display(shows(index), 10.0), shows(index))
+
+
+class EditingTest(WindowsFilesTestCase):
+    """Every key and button of the program, with the Windows "Clear" box."""
+
+    A = frame_with(d0=0x01)
+    R = frame_with(d1=0x01)
+
+    def light_first_top_bar(self):
+        self.app.click(*client_point(0, artwork.segment_points()[0]), button=1)
+
+    def answer_clear(self, key):
+        """Checks the box that "Clear" opens and answers it with `key`."""
+        box = self.app.wait_for_window("^Confirm$")
+        found = self.app.windows("Confirm")["windows"]
+        self.assertEqual(len(found), 1, found)
+        shown = [c for c in found[0]["controls"] if c["visible"]]
+        self.assertEqual(sorted(c["text"] for c in shown if c["class"].lower() == "button"),
+                         ["&No", "&Yes"])
+        statics = [c for c in shown if c["class"].lower() == "static"]
+        self.assertEqual([c["text"] for c in statics if c["text"]], ["Are you sure?"])
+        self.assertFalse(any(c["icon"] for c in statics), "the question shows an icon")
+        self.app.close_with(box, key)
+
+    def run_steps(self, steps):
+        for number, (what, act, frame) in enumerate(steps, 1):
+            act()
+            shot = self.wait_for_display(frame, 10.0)
+            with self.subTest(step=number, what=what):
+                self.assertDisplayShows(shot, frame)
+
+    def test_keys_and_buttons_edit_the_sequence(self):
+        A, R = self.A, self.R
+        key, button = self.app.key, self.app.click_button
+        self.assertDisplayShows(self.wait_for_display(BLANK), BLANK)
+        # Each step names the sequence afterwards, its current line in [].
+        self.run_steps([
+            ("Delete on the only frame does nothing: [0]",
+             lambda: (key("Delete"), self.light_first_top_bar()), A),
+            ("Right rolls: [R]", lambda: key("Right"), R),
+            ("Shift+Insert duplicates, Left rolls the copy: R [A]",
+             lambda: key("shift+Insert", "Left"), A),
+            ("Ctrl+Left rolls as Left does: R [A']",
+             lambda: key("ctrl+Left"), frame_with(d8=0x01)),
+            ("Right, Insert adds a blank frame: R A [0]", lambda: key("Right", "Insert"), BLANK),
+            ("Up steps back: R [A] 0", lambda: key("Up"), A),
+            ("Up: [R] A 0", lambda: key("Up"), R),
+            ("Up wraps round: R A [0]", lambda: key("Up"), BLANK),
+            ("Down wraps round: [R] A 0", lambda: key("Down"), R),
+            ("Shift+Delete deletes: [A] 0", lambda: key("shift+Delete"), A),
+            ("Roll R: [R] 0", lambda: button("Roll R"), R),
+            ("Ins: R [0] 0", lambda: button("Ins"), BLANK),
+            ("<: [R] 0 0", lambda: button("<"), R),
+            ("Dup, Roll L: R [A] 0 0", lambda: (button("Dup"), button("Roll L")), A),
+            ("List U: A [0] 0 R", lambda: button("List U"), BLANK),
+            ("List D: R [A] 0 0", lambda: button("List D"), A),
+            ("Down, <: R [0] A 0", lambda: (button("Down"), button("<")), BLANK),
+            ("Up, >: 0 [R] A 0", lambda: (button("Up"), button(">")), R),
+            ("Reverse, >: 0 [A] R 0", lambda: (button("Reverse"), button(">")), A),
+            ("Del: 0 [R] 0", lambda: button("Del"), R),
+            ("Clear, answered No, Left: 0 [A] 0",
+             lambda: (button("Clear"), self.answer_clear("n"), key("Left")), A),
+            ("Clear, answered with Return (Yes is the default): [0]",
+             lambda: (button("Clear"), self.answer_clear("Return")), BLANK),
+            ("the list has the keys again: [R]",
+             lambda: (self.light_first_top_bar(), key("Right")), R),
+        ])
+        self.sequence_on_clipboard([line_of(self.R)])
+
+
+class SaveAndLoadTest(WindowsFilesTestCase, test_files.SaveAndLoadTest):
+    """The Linux program's file checks, through the Windows dialogs."""
+
+
+class MessageBoxTest(WindowsFilesTestCase):
+    def error_box_text(self):
+        """The error box's text, once it has come up; checks its look."""
+        self.app.wait_for_window("^VORKAN$")
+        found = self.app.windows("VORKAN")["windows"]
+        self.assertEqual(len(found), 1, found)
+        shown = [c for c in found[0]["controls"] if c["visible"]]
+        self.assertEqual([c["text"] for c in shown if c["class"].lower() == "button"], ["OK"])
+        statics = [c for c in shown if c["class"].lower() == "static"]
+        self.assertTrue(any(c["icon"] for c in statics), "no error icon")
+        texts = [c["text"] for c in statics if c["text"]]
+        self.assertEqual(len(texts), 1, statics)
+        return texts[0]
+
+    def test_errors_are_reported_with_the_systems_reason_and_change_nothing(self):
+        self.load(self.write("two.txt", text_form([BLANK_LINE, TOP_BAR])))
+        readonly = self.write("readonly.txt", TOP_BAR + b"\r\n")
+        os.chmod(readonly, 0o444)
+        missing = self.path("missing.txt")
+        cases = [
+            ("Load of a missing file", lambda: self.load(missing),
+             f'Cannot open file "{windows_path(missing)}". '
+             f'{reason(self.app, ERROR_FILE_NOT_FOUND)}.'),
+            ("Merge of a missing file", lambda: self.load(missing, button="Merge"),
+             f'Cannot open file "{windows_path(missing)}". '
+             f'{reason(self.app, ERROR_FILE_NOT_FOUND)}.'),
+            ("Save over a read-only file",
+             lambda: (self.app.click_button("Save"),
+                      self.app.choose_file("Save LED sequence", readonly, answer_overwrite="y")),
+             f'Cannot create file "{windows_path(readonly)}". '
+             f'{reason(self.app, ERROR_ACCESS_DENIED)}.'),
+        ]
+        for what, act, expected in cases:
+            with self.subTest(what):
+                act()
+                try:
+                    self.assertEqual(self.error_box_text(), expected)
+                finally:
+                    self.app.dismiss_error_box()
+                self.sequence_on_clipboard([BLANK_LINE, TOP_BAR])
+        self.assertEqual(self.read("readonly.txt"), TOP_BAR + b"\r\n")
+        self.assertEqual(sorted(os.listdir(self.app.workdir)), ["readonly.txt", "two.txt"])
+
+
+class ClipboardTest(WindowsFilesTestCase):
+    def test_two_frame_example_gives_its_88_bytes(self):
+        self.load(self.write("seq.txt", text_form([BLANK_LINE, TOP_BAR])))
+        copied = self.sequence_on_clipboard([BLANK_LINE, TOP_BAR])
+        self.assertEqual(copied["CF_TEXT"][0], 88)
+        # The other program's own format is gone; Windows offers the text to
+        # programs that read Unicode text.
+        formats = copied["formats"]
+        self.assertIn(1, formats)
+        self.assertLessEqual(set(formats), {1, 7, 13, 16}, "another program's data is left")
+        text = (text_form([BLANK_LINE, TOP_BAR]) + TERMINATOR).decode("ascii")
+        self.assertEqual(copied["CF_UNICODETEXT"][2], text)
+        # Copying again gives the same contents.
+        self.assertEqual(self.sequence_on_clipboard([BLANK_LINE, TOP_BAR])["CF_TEXT"],
+                         copied["CF_TEXT"])
+
+    def test_lines_that_are_no_frames_reach_the_clipboard_byte_for_byte(self):
+        lines = [BLANK_LINE, b"caf\xe9 \xff\t", b"", b"db #3f"]
+        self.load(self.write("seq.txt", text_form(lines)))
+        self.sequence_on_clipboard(lines)
+
+    def test_a_clipboard_held_by_another_program_is_reported_and_kept(self):
+        self.app.put_on_clipboard("held")
+        reader = windows_helper("VORKAN_CLIPBOARD_READER", "vorkan_clipboard_reader.exe")
+        holder = subprocess.Popen(["wine", reader, "--hold"], env=self.app.wine_env(),
+                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        try:
+            self.assertEqual(holder.stdout.readline(), b"open\n")
+            self.app.click_button("Clipboard")
+            box = self.app.wait_for_window("^VORKAN$")
+            self.assertEqual([c["text"] for c in self.app.windows("VORKAN")["windows"][0]
+                              ["controls"] if c["visible"] and c["text"]
+                              and c["class"].lower() == "static"],
+                             ["Cannot open clipboard."])
+            self.app.close_with(box, "Return")
+        finally:
+            holder.stdin.close()
+            holder.wait(timeout=30)
+        self.assertEqual(self.app.clipboard()["CF_TEXT"], (5, True, b"held"))
+
+
+if __name__ == "__main__":
+    unittest.main()
