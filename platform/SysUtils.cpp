@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -77,6 +78,9 @@ Exception CurrentException() {
         throw;
     } catch (const Exception& e) {
         return e;
+    } catch (const std::bad_alloc&) {
+        // The one failure outside the program's own that a user can act on.
+        return Exception(SOutOfMemory);
     } catch (...) {
         return Exception("");
     }

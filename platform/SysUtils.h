@@ -54,7 +54,8 @@ public:
 };
 
 // The exception being handled, as the exception display shows it: a program
-// exception as it stands, anything else as an Exception with an empty message.
+// exception as it stands, memory that ran out (std::bad_alloc) as "Out of
+// memory", anything else as an Exception with an empty message.
 // Only for use inside a catch block.
 Exception CurrentException();
 
@@ -66,6 +67,7 @@ inline constexpr const char* SFCreateError = "Cannot create file \"%s\". %s";
 inline constexpr const char* SWriteError = "Stream write error";
 inline constexpr const char* SReadError = "Stream read error";
 inline constexpr const char* SCannotOpenClipboard = "Cannot open clipboard";
+inline constexpr const char* SOutOfMemory = "Out of memory";
 
 // Fills %d with a number.
 AnsiString FormatIndexMessage(const char* pattern, int index);
