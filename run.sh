@@ -4,5 +4,5 @@ set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/deps.sh
 ensure_packages
-configure_and_build vorkan
+VORKAN_CONFIGURE_TESTS=OFF configure_and_build vorkan
 exec ./build/vorkan

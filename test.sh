@@ -16,12 +16,12 @@ cd "$(dirname "$0")"
 . scripts/deps.sh
 case "${1:-full}" in
 quick)
-  ensure_packages
+  ensure_packages tests
   configure_and_build unit_tests widget_tests
   run_quick_tests
   ;;
 full)
-  ensure_packages windows
+  ensure_packages tests
   configure_and_build
   configure_and_build_windows
   configure_and_build_sanitized

@@ -2,12 +2,17 @@
 # source tree: the build and test stages, each a function. They need the
 # packages of scripts/deps.sh.
 
-# configure_and_build [TARGET...]: builds the given targets, or everything.
+# configure_and_build [TARGET...]: builds the given targets, or everything,
+# in build/, with the tests unless VORKAN_CONFIGURE_TESTS=OFF (run.sh, which
+# installs no test packages). A folder made without the tests is configured
+# again with them when they are wanted.
 configure_and_build() {
+  local tests="${VORKAN_CONFIGURE_TESTS:-ON}"
   # A configured folder is not configured again: ninja runs CMake itself when
   # a CMakeLists.txt or a file it includes has changed.
-  if [ ! -f build/build.ninja ] || [ ! -f build/CMakeCache.txt ]; then
-    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  if [ ! -f build/build.ninja ] || [ ! -f build/CMakeCache.txt ] ||
+    { [ "$tests" = ON ] && ! grep -q '^VORKAN_TESTS:BOOL=ON$' build/CMakeCache.txt; }; then
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DVORKAN_TESTS=$tests"
   fi
   if [ $# -gt 0 ]; then
     cmake --build build --parallel "$(nproc)" --target "$@"
