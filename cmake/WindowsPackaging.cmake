@@ -18,9 +18,10 @@ set(CPACK_STRIP_FILES ON)
 
 # A 64-bit installer: the program is 64-bit, and Wine without its 32-bit part
 # runs no 32-bit installer.
-set(CPACK_NSIS_EXECUTABLE_PRE_ARGUMENTS "-XTarget amd64-unicode")
+set(CPACK_NSIS_DEFINES "Target amd64-unicode")
 set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
-set(CPACK_NSIS_PACKAGE_NAME "VORKAN ${PROJECT_VERSION}")
+# The name on the installer's pages and of the Start menu folder.
+set(CPACK_NSIS_PACKAGE_NAME VORKAN)
 set(CPACK_NSIS_DISPLAY_NAME "VORKAN ${PROJECT_VERSION}")
 set(CPACK_NSIS_MUI_ICON ${CMAKE_SOURCE_DIR}/assets/vorkan.ico)
 set(CPACK_NSIS_MUI_UNIICON ${CMAKE_SOURCE_DIR}/assets/vorkan.ico)
