@@ -4,20 +4,23 @@
 // command is timed until the window has handled every message it caused,
 // paints included, and the median of several runs is printed.
 //   vorkan_windows_bench [runs]     (under Wine: wine vorkan_windows_bench.exe)
-#include <windows.h>
-#include <psapi.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <functional>
 #include <vector>
 
 #include "app/Identity.h"
 #include "app/UnitMain.h"
 #include "tests/SequenceFile.h"
+
+// After the layer's headers, whose names the system's macros would take.
+#include <windows.h>
+#include <psapi.h>
 
 namespace {
 
@@ -52,11 +55,23 @@ struct Memory {
     double workingSetMB, privateMB;
 };
 
+// Wine leaves the private bytes at 0; there the process's data size comes
+// from the Unix side, through drive Z:.
+double UnixDataMB() {
+    std::ifstream status("Z:\\proc\\self\\status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmData:", 0) == 0)
+            return std::atof(line.c_str() + 7) / 1024.0;
+    return 0;
+}
+
 Memory ProcessMemory() {
     PROCESS_MEMORY_COUNTERS_EX counters{};
     GetProcessMemoryInfo(GetCurrentProcess(),
                          reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters);
-    return {counters.WorkingSetSize / 1048576.0, counters.PrivateUsage / 1048576.0};
+    const double privateMB = counters.PrivateUsage / 1048576.0;
+    return {counters.WorkingSetSize / 1048576.0, privateMB > 0 ? privateMB : UnixDataMB()};
 }
 
 }  // namespace
@@ -94,12 +109,13 @@ int main(int argc, char** argv) {
     std::printf("Load of a million lines:     %8.1f ms\n", load);
     std::printf("Reverse at a million frames: %8.1f ms\n", reverse);
     std::printf("List U at a million frames:  %8.1f ms\n", listU);
-    std::printf("memory before Load:  working set %7.1f MB, private %7.1f MB\n",
+    std::printf("memory before Load:  working set %7.1f MB, private (or VmData) %7.1f MB\n",
                 before.workingSetMB, before.privateMB);
-    std::printf("memory after Load:   working set %7.1f MB, private %7.1f MB\n",
+    std::printf("memory after Load:   working set %7.1f MB, private (or VmData) %7.1f MB\n",
                 after.workingSetMB, after.privateMB);
-    std::printf("held by the loaded lines: %.1f MB private (%.2f x the file)\n",
-                after.privateMB - before.privateMB, (after.privateMB - before.privateMB) / fileMB);
+    std::printf("held by the loaded lines: %.1f MB private, %.1f MB working set (%.2f x the file)\n",
+                after.privateMB - before.privateMB, after.workingSetMB - before.workingSetMB,
+                (after.privateMB - before.privateMB) / fileMB);
     std::filesystem::remove(path);
     return 0;
 }
