@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
                 after.workingSetMB, after.privateMB);
     std::printf("held by the loaded lines: %.1f MB private, %.1f MB working set (%.2f x the file)\n",
                 after.privateMB - before.privateMB, after.workingSetMB - before.workingSetMB,
-                (after.privateMB - before.privateMB) / fileMB);
+                (after.workingSetMB - before.workingSetMB) / fileMB);
     std::filesystem::remove(path);
     return 0;
 }
