@@ -2,14 +2,15 @@
 // tests of a write that fails part way.
 #pragma once
 
+#include <csignal>
 #include <sys/resource.h>
 
-// While it lives, no file grows beyond `bytes`. The handling of SIGXFSZ is
-// left as it is: the program must not end by it, so the tests that set a
-// limit run in a child process with the signal at its default.
+// While it lives, no file grows beyond `bytes`: a write past the limit fails
+// (EFBIG) instead of ending the process with SIGXFSZ. The old limit and the
+// old handling of the signal come back on every way out.
 class FileSizeLimit {
 public:
-    explicit FileSizeLimit(rlim_t bytes) {
+    explicit FileSizeLimit(rlim_t bytes) : oldHandler_(std::signal(SIGXFSZ, SIG_IGN)) {
         if (getrlimit(RLIMIT_FSIZE, &saved_) != 0)
             return;
         rlimit small = saved_;
@@ -19,6 +20,7 @@ public:
     ~FileSizeLimit() {
         if (set_)
             setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, oldHandler_);
     }
     FileSizeLimit(const FileSizeLimit&) = delete;
     FileSizeLimit& operator=(const FileSizeLimit&) = delete;
@@ -27,6 +29,7 @@ public:
     bool Set() const { return set_; }
 
 private:
+    void (*oldHandler_)(int);
     rlimit saved_{};
     bool set_ = false;
 };

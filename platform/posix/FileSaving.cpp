@@ -3,10 +3,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
-#include <csignal>
+#include <linux/fs.h>
 #include <memory>
+#include <string>
+#include <sys/ioctl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <vector>
@@ -18,29 +22,73 @@ AnsiString CurrentDir() {
     return cwd ? AnsiString(cwd.get()) : AnsiString();
 }
 
-AnsiString FolderOf(const AnsiString& path) {
-    const size_t slash = path.rfind('/');
-    return slash == AnsiString::npos ? AnsiString("./") : path.substr(0, slash + 1);
+// A new file in the folder `dir`, named by `pattern` from the target's name
+// `base` with its Xs made random, opened for reading and writing with `mode`
+// as any program's new file is (the umask or the folder's default ACL
+// applies); -1 with errno when the folder takes none.
+int MakeSibling(int dir, const AnsiString& base, AnsiString (*pattern)(const AnsiString&, size_t),
+                mode_t mode, AnsiString& made) {
+    const long nameMax = ::fpathconf(dir, _PC_NAME_MAX);
+    static constexpr char kChars[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        made = pattern(base, nameMax > 0 ? size_t(nameMax) : 255);
+        unsigned char random[6];
+        if (::getrandom(random, sizeof random, 0) != ssize_t(sizeof random))
+            return -1;
+        for (size_t i = 0; i < 6; ++i)
+            made[made.size() - 6 + i] = kChars[random[i] % (sizeof kChars - 1)];
+        const int fd = ::openat(dir, made.c_str(),
+                                O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
 }
 
-AnsiString BaseOf(const AnsiString& path) {
-    const size_t slash = path.rfind('/');
-    return slash == AnsiString::npos ? path : path.substr(slash + 1);
-}
-
-// A new file next to `target` (or in `folder`), named by `pattern` from the
-// target's name; -1 with errno when the folder takes none.
-int MakeSibling(const AnsiString& folder, const AnsiString& target,
-                AnsiString (*pattern)(const AnsiString&, size_t), AnsiString& made) {
-    const long nameMax = ::pathconf(folder.c_str(), _PC_NAME_MAX);
-    made = folder + pattern(BaseOf(target), nameMax > 0 ? size_t(nameMax) : 255);
-    return ::mkostemp(made.data(), O_CLOEXEC);
-}
-
-void SyncFolder(const AnsiString& folder) {
-    FileHandle handle(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+void SyncFolder(int dir) {
+    FileHandle handle(::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (handle.Get() >= 0)
         (void)::fsync(handle.Get());
+}
+
+// The path the kernel gives for an open file: where open() of the name went.
+bool PathOf(int fd, AnsiString& path) {
+    const AnsiString link = "/proc/self/fd/" + std::to_string(fd);
+    path.assign(8192, '\0');
+    const ssize_t n = ::readlink(link.c_str(), path.data(), path.size());
+    if (n <= 0 || size_t(n) == path.size() || path[0] != '/')
+        return errno = n < 0 ? errno : ENOENT, false;
+    path.resize(size_t(n));
+    return true;
+}
+
+// The folder of an absolute path without links, opened one part at a time:
+// a path longer than the system takes in one call still opens.
+int OpenFolder(const AnsiString& path) {
+    FileHandle dir(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    size_t at = 1;
+    const size_t end = path.rfind('/');
+    while (dir.Get() >= 0 && at < end) {
+        const size_t slash = path.find('/', at);
+        const AnsiString part = path.substr(at, slash - at);
+        at = slash + 1;
+        if (part.empty())
+            continue;
+        dir.Reset(::openat(dir.Get(), part.c_str(),
+                           O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    }
+    const int fd = dir.Get();
+    if (fd >= 0)
+        (void)dir.Release();
+    return fd;
+}
+
+// Opens the file that an open descriptor `pathFd` (O_PATH) stands for anew.
+int Reopen(int pathFd, int flags) {
+    const AnsiString self = "/proc/self/fd/" + std::to_string(pathFd);
+    return ::open(self.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
 }
 
 bool WriteAll(int fd, std::string_view text, off_t at) {
@@ -55,41 +103,6 @@ bool WriteAll(int fd, std::string_view text, off_t at) {
         at += n;
     }
     return true;
-}
-
-// What new files get: everything the umask allows.
-mode_t NewFileMode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
-// The file `name` stands for: links are followed to their end, also to a
-// file that is not there yet (which a save then makes). False with errno
-// when the way there is broken.
-bool FollowLinks(const AnsiString& name, AnsiString& target) {
-    AnsiString path = name;
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat info {};
-        if (::lstat(path.c_str(), &info) != 0) {
-            if (errno != ENOENT)
-                return false;
-            target = path;
-            return true;
-        }
-        if (!S_ISLNK(info.st_mode)) {
-            target = path;
-            return true;
-        }
-        AnsiString link(4096, '\0');
-        const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
-        if (n < 0)
-            return false;
-        link.resize(size_t(n));
-        path = !link.empty() && link[0] == '/' ? link : FolderOf(path) + link;
-    }
-    errno = ELOOP;
-    return false;
 }
 
 // The names of a file's extended attributes; false when they cannot be read.
@@ -136,8 +149,34 @@ bool CopyAttributes(int from, int to) {
     return true;
 }
 
+// The inode flags a user may set (chattr) that a new file can be given too:
+// no dump, no access times, synchronous writes, compression, no copy on
+// write. Immutable and append-only files are not written at all.
+constexpr int kUserFlags =
+    FS_NODUMP_FL | FS_NOATIME_FL | FS_SYNC_FL | FS_COMPR_FL | FS_NOCOMP_FL | FS_NOCOW_FL;
+
+// A file's inode flags; 0 where the file system has none.
+bool InodeFlags(int fd, int& flags) {
+    flags = 0;
+    if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0)
+        return true;
+    return errno == ENOTTY || errno == EOPNOTSUPP || errno == EINVAL || errno == ENOSYS;
+}
+
+// Gives the new file the user's flags of the old one; false when the file
+// system does not take them.
+bool GiveFlags(int from, int to) {
+    int old = 0, now = 0;
+    if (!InodeFlags(from, old) || !InodeFlags(to, now))
+        return false;
+    const int wanted = (now & ~kUserFlags) | (old & kUserFlags);
+    if (wanted != now && ::ioctl(to, FS_IOC_SETFLAGS, &wanted) != 0)
+        return false;
+    return InodeFlags(to, now) && (now & kUserFlags) == (old & kUserFlags);
+}
+
 // Makes the new file what the old one was besides its text: owner, group,
-// attributes, mode. False when the system does not let it.
+// attributes, inode flags, mode. False when the system does not let it.
 bool GiveWhatTheFileHad(int from, int to, const struct stat& old) {
     struct stat now {};
     if (::fstat(to, &now) != 0)
@@ -145,8 +184,8 @@ bool GiveWhatTheFileHad(int from, int to, const struct stat& old) {
     if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) &&
         ::fchown(to, old.st_uid, old.st_gid) != 0)
         return false;
-    if (!CopyAttributes(from, to) || ::fchmod(to, old.st_mode & 07777) != 0 ||
-        ::fstat(to, &now) != 0)
+    if (!CopyAttributes(from, to) || !GiveFlags(from, to) ||
+        ::fchmod(to, old.st_mode & 07777) != 0 || ::fstat(to, &now) != 0)
         return false;
     // The system may drop a set-group-ID bit without saying so.
     return now.st_uid == old.st_uid && now.st_gid == old.st_gid &&
@@ -157,84 +196,114 @@ bool MayWriteInPlace(int code) {
     return code == EACCES || code == EPERM;
 }
 
+// Where a file is: its folder, open, and its name there. Everything is done
+// relative to the folder, so a path as long as open() takes is saved too.
+struct Place {
+    FileHandle dir;
+    AnsiString base;
+};
+
+// The place of the open file `fd`, as the kernel reached it; false with
+// errno when its name is gone.
+bool PlaceOf(int fd, Place& place) {
+    AnsiString path;
+    if (!PathOf(fd, path))
+        return false;
+    place.dir.Reset(OpenFolder(path));
+    place.base = path.substr(path.rfind('/') + 1);
+    struct stat file {}, named {};
+    if (place.dir.Get() < 0 || ::fstat(fd, &file) != 0 ||
+        ::fstatat(place.dir.Get(), place.base.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    if (file.st_dev != named.st_dev || file.st_ino != named.st_ino)
+        return errno = ENOENT, false;
+    return true;
+}
+
 // The rename way: the text goes to a new file next to the target, flushed to
 // the disk and renamed over it; until then the old file stays as it was, and
 // on every failure the new file is removed again. False, with nothing done,
 // when the new file could not be made what the old one was (`old`, open as
 // `oldFd`), or could not take its place: then the file is written in place.
-bool SaveByRename(const AnsiString& name, const AnsiString& target, const struct stat* old,
-                  int oldFd, std::string_view text) {
-    const AnsiString folder = FolderOf(target);
+// A file the save made itself (`old` null) gets what any new file gets.
+bool SaveByRename(const AnsiString& name, const Place& place, const struct stat* old, int oldFd,
+                  std::string_view text) {
     AnsiString temp;
-    FileHandle file(MakeSibling(folder, target, SavingFilePattern, temp));
+    FileHandle file(MakeSibling(place.dir.Get(), place.base, SavingFilePattern, 0666, temp));
     if (file.Get() < 0) {
         if (old && MayWriteInPlace(errno))
             return false; // a folder that takes no new file
         ThrowCreateError(name, errno);
     }
     struct Remover {
-        const AnsiString* path;
+        int dir;
+        const AnsiString* name;
         ~Remover() {
-            if (path)
-                ::unlink(path->c_str());
+            if (name)
+                ::unlinkat(dir, name->c_str(), 0);
         }
-    } remover{&temp};
-    if (!old)
-        (void)::fchmod(file.Get(), NewFileMode());
-    else if (!GiveWhatTheFileHad(oldFd, file.Get(), *old))
+    } remover{place.dir.Get(), &temp};
+    if (old && !GiveWhatTheFileHad(oldFd, file.Get(), *old))
         return false;
     if (!WriteAll(file.Get(), text, 0) || ::fsync(file.Get()) != 0 || !file.Close())
         throw EWriteError(SWriteError);
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
-        if (old && MayWriteInPlace(errno))
-            return false; // another user's file in a sticky folder, say
+    if (::renameat(place.dir.Get(), temp.c_str(), place.dir.Get(), place.base.c_str()) != 0) {
+        // Another user's file in a sticky folder, say, or a file mounted
+        // over another (busy, or on another file system).
+        if (old && (MayWriteInPlace(errno) || errno == EBUSY || errno == EXDEV))
+            return false;
         ThrowCreateError(name, errno);
     }
-    remover.path = nullptr;
-    SyncFolder(folder); // the rename reaches the disk with its folder
+    remover.name = nullptr;
+    SyncFolder(place.dir.Get()); // the rename reaches the disk with its folder
     return true;
 }
 
 // Where a backup goes when the file's own folder takes no new file: the
-// program's folder in the user's cache; none before the program is named.
-AnsiString SpareFolder() {
+// program's folder in the user's cache. Opened, with its path in `path`;
+// -1 when there is none before the program is named (errno untouched), or,
+// with `path` naming what failed and errno, when it cannot be made.
+int SpareFolder(AnsiString& path) {
+    path.clear();
     const AnsiString& program = ProgramIdentity().Name;
-    if (program.empty())
-        return AnsiString();
     const char* cache = std::getenv("XDG_CACHE_HOME");
     const char* home = std::getenv("HOME");
     AnsiString folder = cache && *cache == '/' ? AnsiString(cache)
                         : home && *home        ? AnsiString(home) + "/.cache"
                                                : AnsiString();
-    if (folder.empty())
-        return folder;
-    (void)::mkdir(folder.c_str(), 0700);
-    folder += "/" + program;
-    (void)::mkdir(folder.c_str(), 0700);
-    return folder + "/";
+    if (program.empty() || folder.empty())
+        return -1;
+    for (const AnsiString& made : {folder, folder + "/" + program}) {
+        path = made;
+        if (::mkdir(made.c_str(), 0700) != 0 && errno != EEXIST)
+            return -1;
+    }
+    return ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 }
 
 // The old bytes of a file written in place, kept in a file of their own
 // until the new text is on the disk.
 class Backup {
 public:
-    // Copies what `source` holds into a new file beside `target`, or in the
-    // spare folder; fails with EFCreateError, the target untouched.
-    Backup(const AnsiString& name, const AnsiString& target, int source) {
-        AnsiString folder = FolderOf(target);
-        int fd = MakeSibling(folder, target, BackupFilePattern, path_);
-        if (fd < 0 && MayWriteInPlace(errno)) {
+    // Copies what `source` holds into a new file beside the file, or in the
+    // spare folder; fails with EFCreateError, the file untouched.
+    Backup(const AnsiString& name, const Place& place, int source) {
+        int fd = MakeSibling(place.dir.Get(), place.base, BackupFilePattern, 0600, name_);
+        if (fd >= 0) {
+            dir_.Reset(::dup(place.dir.Get()));
+        } else if (MayWriteInPlace(errno)) {
             const int code = errno;
-            folder = SpareFolder();
-            fd = folder.empty() ? (errno = code, -1)
-                                : MakeSibling(folder, target, BackupFilePattern, path_);
+            AnsiString spare;
+            dir_.Reset(SpareFolder(spare));
+            if (dir_.Get() < 0)
+                ThrowCreateError(spare.empty() ? name : spare, spare.empty() ? code : errno);
+            fd = MakeSibling(dir_.Get(), place.base, BackupFilePattern, 0600, name_);
             if (fd < 0)
-                errno = code;
+                ThrowCreateError(spare, errno);
         }
         if (fd < 0)
             ThrowCreateError(name, errno);
         file_.Reset(fd);
-        folder_ = folder;
         char buffer[1 << 16];
         for (;;) {
             const ssize_t n = ::read(source, buffer, sizeof buffer);
@@ -248,11 +317,11 @@ public:
         }
         if (::fsync(fd) != 0)
             Fail(name);
-        SyncFolder(folder_); // the backup is there after a crash too
+        SyncFolder(dir_.Get()); // the backup is there after a crash too
     }
     ~Backup() {
         if (!kept_)
-            ::unlink(path_.c_str());
+            ::unlinkat(dir_.Get(), name_.c_str(), 0);
     }
     Backup(const Backup&) = delete;
     Backup& operator=(const Backup&) = delete;
@@ -276,11 +345,11 @@ public:
 private:
     [[noreturn]] void Fail(const AnsiString& name) {
         const int code = errno;
-        ::unlink(path_.c_str()); // the destructor does not run
+        ::unlinkat(dir_.Get(), name_.c_str(), 0); // the destructor does not run
         ThrowCreateError(name, code);
     }
-    FileHandle file_;
-    AnsiString path_, folder_;
+    FileHandle file_, dir_;
+    AnsiString name_;
     off_t size_ = 0;
     bool kept_ = false;
 };
@@ -288,11 +357,12 @@ private:
 // The in-place way: the old bytes are kept in a backup first, then the text
 // is written over them. A failure puts the old bytes back; the backup is
 // removed once the file holds either text whole on the disk.
-void SaveInPlace(const AnsiString& name, const AnsiString& target, int fd, std::string_view text) {
-    FileHandle source(::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+void SaveInPlace(const AnsiString& name, const Place& place, int pathFd, int fd,
+                 std::string_view text) {
+    FileHandle source(Reopen(pathFd, O_RDONLY));
     if (source.Get() < 0)
         ThrowCreateError(name, errno);
-    Backup backup(name, target, source.Get());
+    Backup backup(name, place, source.Get());
     if (WriteAll(fd, text, 0) && ::ftruncate(fd, off_t(text.size())) == 0 && ::fsync(fd) == 0)
         return;
     if (!backup.PutBack(fd))
@@ -338,18 +408,33 @@ private:
 
 } // namespace
 
+// The file is found as open() finds it, by the kernel: every link it follows,
+// and every link it refuses to follow (a link another user planted in a
+// sticky folder), is the save's too.
 void ReplaceFileText(const AnsiString& name, std::string_view text) {
     const SizeLimitSignalIgnored noSignal;
-    AnsiString target;
-    if (!FollowLinks(name, target))
-        ThrowCreateError(name, errno);
-    struct stat old {};
-    if (::stat(target.c_str(), &old) != 0) {
+    FileHandle path(::open(name.c_str(), O_PATH | O_CLOEXEC));
+    if (path.Get() < 0) {
         if (errno != ENOENT)
             ThrowCreateError(name, errno);
-        SaveByRename(name, target, nullptr, -1, text);
+        // No file yet: the kernel makes it where open() makes one (the
+        // target of a dangling link too), and the text takes its place.
+        FileHandle made(::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
+                               0666));
+        Place place;
+        if (made.Get() < 0 || !PlaceOf(made.Get(), place))
+            ThrowCreateError(name, errno);
+        try {
+            SaveByRename(name, place, nullptr, -1, text);
+        } catch (...) {
+            ::unlinkat(place.dir.Get(), place.base.c_str(), 0);
+            throw;
+        }
         return;
     }
+    struct stat old {};
+    if (::fstat(path.Get(), &old) != 0)
+        ThrowCreateError(name, errno);
     if (S_ISDIR(old.st_mode))
         ThrowCreateError(name, EISDIR);
     // A pipe, socket or device is no file to keep: writing one could wait
@@ -358,11 +443,12 @@ void ReplaceFileText(const AnsiString& name, std::string_view text) {
         ThrowCreateError(name, ENOTSUP);
     // Replacing a file takes what writing into it would: a file that may not
     // be written (read-only, immutable, on a read-only disk) is refused.
-    FileHandle file(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (file.Get() < 0)
+    FileHandle file(Reopen(path.Get(), O_WRONLY));
+    Place place;
+    if (file.Get() < 0 || !PlaceOf(path.Get(), place))
         ThrowCreateError(name, errno);
     // A second name for the file would keep the old text after a rename.
-    if (old.st_nlink == 1 && SaveByRename(name, target, &old, file.Get(), text))
+    if (old.st_nlink == 1 && SaveByRename(name, place, &old, file.Get(), text))
         return;
-    SaveInPlace(name, target, file.Get(), text);
+    SaveInPlace(name, place, path.Get(), file.Get(), text);
 }

@@ -24,6 +24,12 @@ public:
             ::close(fd_);
         fd_ = fd;
     }
+    // Gives the descriptor up without closing it.
+    int Release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
     // Closes now and reports whether the system took everything.
     bool Close() {
         const int fd = fd_;
@@ -41,8 +47,9 @@ AnsiString FullFilePath(const AnsiString& name);
 // "Cannot create file "<full path>". <reason>".
 [[noreturn]] void ThrowCreateError(const AnsiString& name, int code);
 
-// Writes `text` as the whole content of the file `name` (links followed, also
-// to a file that does not exist yet): by a new file renamed over the old one
+// Writes `text` as the whole content of the file `name`, the file an open()
+// of the name reaches (a link to a file not there yet makes that file), and
+// fails where open() would: by a new file renamed over the old one
 // where that keeps everything the old file had, otherwise in place after a
 // backup of the old bytes. Fails with EFCreateError when the file cannot be
 // written at all (the file is not touched) or EWriteError when the writing

@@ -10,10 +10,12 @@
 #include <fcntl.h>
 #include <functional>
 #include <grp.h>
+#include <linux/fs.h>
 #include <map>
 #include <ostream>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -64,10 +66,10 @@ AnsiString InChild(const std::function<AnsiString()>& body) {
 // in a program started under such a limit: "killed" when it did.
 AnsiString SaveMessageUnderSizeLimit(const TStrings& list, const AnsiString& path, rlim_t bytes) {
     const AnsiString said = InChild([&] {
-        std::signal(SIGXFSZ, SIG_DFL);
         const FileSizeLimit limit(bytes);
         if (!limit.Set())
             return AnsiString("the size limit was not taken");
+        std::signal(SIGXFSZ, SIG_DFL);
         return SaveMessage(list, path);
     });
     return said.empty() ? "killed" : said;
@@ -151,7 +153,11 @@ TEST_F(FileSaving, AReadOnlyFileOrFolderIsNotReplaced) {
         const AnsiString path = Path(name);
         const AnsiString noCache = Path("closed");
         const AnsiString message = AsOrdinaryUser([&] { return SaveTopBar(path, noCache); });
-        EXPECT_EQ(message, "Cannot create file \"" + path + "\". Permission denied");
+        // The backup of a file whose folder takes none goes to the cache
+        // folder; when that cannot be made, the message names it.
+        const AnsiString failed =
+            AnsiString(name) == "closed/seq.txt" ? noCache + "/vorkan" : path;
+        EXPECT_EQ(message, "Cannot create file \"" + failed + "\". Permission denied");
         EXPECT_EQ(Read(name), AnsiString(name) == "closed/new.txt" ? "<missing>" : "old text\r\n")
             << name;
     }
@@ -412,6 +418,107 @@ TEST_F(FileSaving, ASaveKeepsWhatTheFileWas) {
             << c.what;
     }
     EXPECT_TRUE(Entries("cache/vorkan").isEmpty()) << "a backup was left";
+}
+
+// The inode flags a user sets with chattr (no dump, no access times) stay.
+TEST_F(FileSaving, ASaveKeepsTheInodeFlags) {
+    Write("seq.txt", "old text\r\n");
+    const int fd = open(Path("seq.txt").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const int flags = FS_NODUMP_FL | FS_NOATIME_FL;
+    const bool set = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    close(fd);
+    if (!set)
+        GTEST_SKIP() << "this file system takes no inode flags";
+    TStringList list;
+    list.Add(kTopBar);
+    EXPECT_EQ(SaveMessage(list, Path("seq.txt")), "saved");
+    EXPECT_EQ(Read("seq.txt"), kTopBar + "\r\n");
+    const int again = open(Path("seq.txt").c_str(), O_RDONLY | O_CLOEXEC);
+    int now = 0;
+    ASSERT_EQ(ioctl(again, FS_IOC_GETFLAGS, &now), 0);
+    close(again);
+    EXPECT_EQ(now & flags, flags) << "flags now " << std::hex << now;
+}
+
+// A new file gets what a new file of any program gets: in a folder with a
+// default access list, the list's mask follows the mode asked for (rw-),
+// as for a file made by touch.
+TEST_F(FileSaving, ANewFileGetsWhatAnyNewFileGets) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir("shared"));
+    const AnsiString list = AccessList(65534);
+    if (setxattr(Path("shared").c_str(), "system.posix_acl_default", list.data(), list.size(),
+                 0) != 0)
+        GTEST_SKIP() << "this file system takes no access lists";
+    const int touched = open(Path("shared/touched.txt").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    ASSERT_GE(touched, 0);
+    close(touched);
+    TStringList lines;
+    lines.Add(kTopBar);
+    for (mode_t mask : {mode_t(022), mode_t(077)}) {
+        const mode_t old = umask(mask);
+        const AnsiString message = SaveMessage(lines, Path("shared/saved.txt"));
+        umask(old);
+        EXPECT_EQ(message, "saved");
+        Kept saved = KeptOf(Path("shared/saved.txt")), made = KeptOf(Path("shared/touched.txt"));
+        saved.inode = made.inode;
+        EXPECT_EQ(saved, made) << "umask " << std::oct << mask;
+        unlink(Path("shared/saved.txt").c_str());
+    }
+}
+
+// A file mounted over another cannot be renamed over: it is written in
+// place. Needs the right to mount, in a child with its own view of the mounts.
+TEST_F(FileSaving, ABindMountedFileIsWrittenInPlace) {
+    Write("source.txt", "old text\r\n");
+    Write("seq.txt", "under the mount\r\n");
+    const AnsiString source = Path("source.txt"), target = Path("seq.txt");
+    const AnsiString out = InChild([&] {
+        if (unshare(CLONE_NEWNS) != 0 ||
+            mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount(source.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) != 0)
+            return AnsiString("skip");
+        TStringList list;
+        list.Add(kTopBar);
+        return SaveMessage(list, target);
+    });
+    if (out == "skip")
+        GTEST_SKIP() << "no right to mount here";
+    EXPECT_EQ(out, "saved");
+    EXPECT_EQ(Read("source.txt"), kTopBar + "\r\n");
+    EXPECT_EQ(Read("seq.txt"), "under the mount\r\n");
+    EXPECT_EQ(Entries(), (QStringList{"seq.txt", "source.txt"})) << "a backup was left";
+}
+
+// A path as long as open() takes (4,090 bytes) is saved, by the rename way
+// and in place: the new file's and the backup's longer names are made
+// relative to the folder.
+TEST_F(FileSaving, APathAsLongAsOpenTakesIsSaved) {
+    AnsiString path = Path("");
+    const AnsiString part(200, 'd');
+    while (path.size() + part.size() + 1 < 4090 - 8) {
+        path += "/" + part;
+        ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+    }
+    path += "/" + AnsiString(4090 - path.size() - 1, 's');
+    ASSERT_EQ(path.size(), 4090u);
+    const AnsiString second = Path("second.txt");
+    TStringList list;
+    list.Add(kTopBar);
+    for (bool inPlace : {false, true}) {
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(write(fd, "old\r\n", 5), 5);
+        close(fd);
+        if (inPlace) {
+            ASSERT_EQ(link(path.c_str(), second.c_str()), 0);
+        }
+        EXPECT_EQ(SaveMessage(list, path), "saved") << inPlace;
+        TStringList back;
+        back.LoadFromFile(path);
+        EXPECT_EQ(back.Text(), list.Text()) << inPlace;
+    }
+    EXPECT_EQ(Read("second.txt"), kTopBar + "\r\n");
 }
 
 // When the writing in place fails, the old bytes go back and the backup goes.
