@@ -1,6 +1,7 @@
 // Reading and writing line lists as files (the writing: FileSaving.cpp).
 #include <cerrno>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
@@ -20,11 +21,11 @@ namespace {
 
 // Memory for a whole file. A large block is mapped with its pages made at
 // once: reading into pages that appear one fault at a time costs more than
-// the reading itself.
+// the reading itself. A mapped block grows in place of itself, without a copy.
 class Block {
 public:
     explicit Block(size_t size) : size_(size) {
-        if (size_ >= kMapFrom) {
+        if (Mapped()) {
             void* p = ::mmap(nullptr, size_, PROT_READ | PROT_WRITE,
                              MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
             if (p == MAP_FAILED)
@@ -37,7 +38,7 @@ public:
         }
     }
     ~Block() {
-        if (size_ >= kMapFrom)
+        if (Mapped())
             ::munmap(data_, size_);
         else
             std::free(data_);
@@ -47,7 +48,30 @@ public:
     char* Data() const { return data_; }
     size_t Size() const { return size_; }
 
+    // Makes the block `size` bytes, keeping its first `used` bytes.
+    void Grow(size_t size, size_t used) {
+        if (Mapped() && size >= kMapFrom) {
+            void* p = ::mremap(data_, size_, size, MREMAP_MAYMOVE);
+            if (p == MAP_FAILED)
+                throw std::bad_alloc();
+            data_ = static_cast<char*>(p);
+#ifdef MADV_POPULATE_WRITE
+            const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+            const size_t from = (size_ + page - 1) / page * page;
+            if (from < size)
+                (void)::madvise(data_ + from, size - from, MADV_POPULATE_WRITE);
+#endif
+            size_ = size;
+            return;
+        }
+        Block more(size);
+        std::copy(data_, data_ + used, more.data_);
+        std::swap(data_, more.data_);
+        std::swap(size_, more.size_);
+    }
+
 private:
+    bool Mapped() const { return size_ >= kMapFrom; }
     static constexpr size_t kMapFrom = size_t(1) << 20;
     char* data_;
     size_t size_;
@@ -81,20 +105,22 @@ FileBytes ReadWholeFile(const AnsiString& name) {
     if (S_ISDIR(info.st_mode))
         ThrowOpenError(name, EISDIR);
     const bool regular = S_ISREG(info.st_mode);
-    // One byte more than the size, so that the end shows in the same pass;
-    // a file that grows meanwhile, or has no size, is read on to its end.
+    // A regular file's block is one byte more than its size, so that the end
+    // shows in the same pass; it grows with the bytes read, so a huge file
+    // whose text ends early at a zero byte (a sparse file of zeros) costs
+    // only the bytes before it. A file that grows meanwhile, or has no size,
+    // is read on to its end.
+    const size_t whole = regular ? size_t(info.st_size) + 1 : kStreamLimit + 1;
     FileBytes bytes;
     try {
-        bytes.block = std::make_unique<Block>(regular ? size_t(info.st_size) + 1 : kStreamBlock);
+        bytes.block = std::make_unique<Block>(std::min(whole, regular ? kReadStep : kStreamBlock));
         for (;;) {
             if (bytes.size == bytes.block->Size()) {
                 if (!regular && bytes.size > kStreamLimit)
                     ThrowOpenError(name, EFBIG);
-                const size_t bigger =
-                    regular ? bytes.size * 2 : std::min(bytes.size * 2, kStreamLimit + 1);
-                auto more = std::make_unique<Block>(bigger);
-                std::copy(bytes.block->Data(), bytes.block->Data() + bytes.size, more->Data());
-                bytes.block = std::move(more);
+                const size_t bigger = bytes.size < whole ? std::min(bytes.size * 2, whole)
+                                                         : bytes.size * 2;
+                bytes.block->Grow(bigger, bytes.size);
             }
             char* const at = bytes.block->Data() + bytes.size;
             const ssize_t n =

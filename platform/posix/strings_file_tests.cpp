@@ -8,6 +8,7 @@
 #include <functional>
 #include <linux/loop.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -15,6 +16,8 @@
 
 #include "platform/ListBoxStrings.h"
 #include "platform/posix/TempFolderFixture.h"
+#include "tests/ChildOutput.h"
+#include "tests/PeakMemory.h"
 
 namespace {
 
@@ -324,6 +327,33 @@ struct LoopDevice {
 
 // Each is read without waiting, up to its first zero byte and within a bound,
 // or refused; the list stays as it was when it is refused.
+// The text ends at the first zero byte, so a huge file of zeros (sparse, 8 GiB)
+// costs only what comes before it: it loads with little memory to spare. In
+// a child process with a limit on its address space.
+TEST_F(StringsFile, AHugeFileOfZerosCostsOnlyTheBytesBeforeTheFirstZero) {
+    const AnsiString text = "db #01\r\ndb #02";
+    Write("zeros.txt", text);
+    ASSERT_EQ(truncate(Path("zeros.txt").c_str(), off_t(8) << 30), 0);
+    const AnsiString path = Path("zeros.txt");
+    const std::string out = ChildOutput([&](int report) {
+        const rlim_t limit = rlim_t(StatusKiB("VmSize") * 1024 + (rlim_t(64) << 20));
+        const rlimit value{limit, limit};
+        if (setrlimit(RLIMIT_AS, &value) != 0)
+            return 1;
+        AnsiString said;
+        try {
+            TStringList list;
+            list.LoadFromFile(path);
+            said = std::to_string(list.Count()) + " lines, the last \"" + list.Get(1) + "\"";
+        } catch (const Exception& e) {
+            said = e.Message();
+        }
+        (void)!write(report, said.data(), said.size());
+        return 0;
+    });
+    EXPECT_EQ(out, "2 lines, the last \"db #02\"");
+}
+
 TEST_F(StringsFile, PipesAndDevicesAreNeverWaitedOn) {
     const AnsiString ready = "a\r\nb", ended = AnsiString("a\r\nb\0c", 6);
     const Pipe empty(Path("empty.txt"), nullptr), waiting(Path("waiting.txt"), &ready),
