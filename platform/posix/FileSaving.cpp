@@ -3,12 +3,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cctype>
 #include <csignal>
+#include <dirent.h>
 #include <cstdlib>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <memory>
 #include <string>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -26,18 +29,26 @@ AnsiString CurrentDir() {
 // `base` with its Xs made random, opened for reading and writing with `mode`
 // as any program's new file is (the umask or the folder's default ACL
 // applies); -1 with errno when the folder takes none.
-int MakeSibling(int dir, const AnsiString& base, AnsiString (*pattern)(const AnsiString&, size_t),
-                mode_t mode, AnsiString& made) {
+AnsiString RandomName(int dir, const AnsiString& base,
+                      AnsiString (*pattern)(const AnsiString&, size_t)) {
     const long nameMax = ::fpathconf(dir, _PC_NAME_MAX);
     static constexpr char kChars[] =
         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    AnsiString made = pattern(base, nameMax > 0 ? size_t(nameMax) : 255);
+    unsigned char random[6];
+    if (::getrandom(random, sizeof random, 0) != ssize_t(sizeof random))
+        return AnsiString();
+    for (size_t i = 0; i < 6; ++i)
+        made[made.size() - 6 + i] = kChars[random[i] % (sizeof kChars - 1)];
+    return made;
+}
+
+int MakeSibling(int dir, const AnsiString& base, AnsiString (*pattern)(const AnsiString&, size_t),
+                mode_t mode, AnsiString& made) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        made = pattern(base, nameMax > 0 ? size_t(nameMax) : 255);
-        unsigned char random[6];
-        if (::getrandom(random, sizeof random, 0) != ssize_t(sizeof random))
+        made = RandomName(dir, base, pattern);
+        if (made.empty())
             return -1;
-        for (size_t i = 0; i < 6; ++i)
-            made[made.size() - 6 + i] = kChars[random[i] % (sizeof kChars - 1)];
         const int fd = ::openat(dir, made.c_str(),
                                 O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
         if (fd >= 0 || errno != EEXIST)
@@ -45,6 +56,38 @@ int MakeSibling(int dir, const AnsiString& base, AnsiString (*pattern)(const Ans
     }
     errno = EEXIST;
     return -1;
+}
+
+// Removes the new files that killed saves of the file `base` left in `dir`:
+// they hold part of a text that was never saved. A save still writing its
+// new file holds a lock on it, and that file stays.
+void RemoveLeftovers(int dir, const AnsiString& base) {
+    const long nameMax = ::fpathconf(dir, _PC_NAME_MAX);
+    const AnsiString pattern = SavingFilePattern(base, nameMax > 0 ? size_t(nameMax) : 255);
+    const AnsiString prefix = pattern.substr(0, pattern.size() - 6);
+    const int listing = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* entries = listing >= 0 ? ::fdopendir(listing) : nullptr;
+    if (!entries) {
+        if (listing >= 0)
+            ::close(listing);
+        return;
+    }
+    std::vector<AnsiString> left;
+    while (const dirent* entry = ::readdir(entries)) {
+        const std::string_view name(entry->d_name);
+        if (name.size() == pattern.size() && name.substr(0, prefix.size()) == prefix &&
+            std::all_of(name.end() - 6, name.end(), [](char c) { return std::isalnum(uint8_t(c)); }))
+            left.emplace_back(name);
+    }
+    ::closedir(entries);
+    for (const AnsiString& name : left) {
+        FileHandle file(::openat(dir, name.c_str(),
+                                 O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+        struct stat info {};
+        if (file.Get() >= 0 && ::fstat(file.Get(), &info) == 0 && S_ISREG(info.st_mode) &&
+            ::flock(file.Get(), LOCK_EX | LOCK_NB) == 0)
+            ::unlinkat(dir, name.c_str(), 0);
+    }
 }
 
 void SyncFolder(int dir) {
@@ -201,6 +244,7 @@ bool MayWriteInPlace(int code) {
 struct Place {
     FileHandle dir;
     AnsiString base;
+    AnsiString path; // the whole path, as the kernel gives it
 };
 
 // The place of the open file `fd`, as the kernel reached it; false with
@@ -211,6 +255,7 @@ bool PlaceOf(int fd, Place& place) {
         return false;
     place.dir.Reset(OpenFolder(path));
     place.base = path.substr(path.rfind('/') + 1);
+    place.path = path;
     struct stat file {}, named {};
     if (place.dir.Get() < 0 || ::fstat(fd, &file) != 0 ||
         ::fstatat(place.dir.Get(), place.base.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0)
@@ -243,6 +288,9 @@ bool SaveByRename(const AnsiString& name, const Place& place, const struct stat*
                 ::unlinkat(dir, name->c_str(), 0);
         }
     } remover{place.dir.Get(), &temp};
+    // Marks the new file as in use: a save of the same file elsewhere leaves
+    // it alone (RemoveLeftovers).
+    (void)::flock(file.Get(), LOCK_EX | LOCK_NB);
     if (old && !GiveWhatTheFileHad(oldFd, file.Get(), *old))
         return false;
     if (!WriteAll(file.Get(), text, 0) || ::fsync(file.Get()) != 0 || !file.Close())
@@ -256,6 +304,7 @@ bool SaveByRename(const AnsiString& name, const Place& place, const struct stat*
     }
     remover.name = nullptr;
     SyncFolder(place.dir.Get()); // the rename reaches the disk with its folder
+    RemoveLeftovers(place.dir.Get(), place.base);
     return true;
 }
 
@@ -282,13 +331,16 @@ int SpareFolder(AnsiString& path) {
 }
 
 // The old bytes of a file written in place, kept in a file of their own
-// until the new text is on the disk.
+// until the new text is on the disk. The backup is made without a name and
+// named only once it holds every old byte on the disk, so a kill leaves a
+// whole backup or none. In the cache folder a note beside it, its name and
+// ".file", gives the path of the file it belongs to.
 class Backup {
 public:
     // Copies what `source` holds into a new file beside the file, or in the
     // spare folder; fails with EFCreateError, the file untouched.
-    Backup(const AnsiString& name, const Place& place, int source) {
-        int fd = MakeSibling(place.dir.Get(), place.base, BackupFilePattern, 0600, name_);
+    Backup(const AnsiString& name, const Place& place, int source) : base_(place.base) {
+        int fd = Unnamed(place.dir.Get());
         if (fd >= 0) {
             dir_.Reset(::dup(place.dir.Get()));
         } else if (MayWriteInPlace(errno)) {
@@ -297,9 +349,10 @@ public:
             dir_.Reset(SpareFolder(spare));
             if (dir_.Get() < 0)
                 ThrowCreateError(spare.empty() ? name : spare, spare.empty() ? code : errno);
-            fd = MakeSibling(dir_.Get(), place.base, BackupFilePattern, 0600, name_);
+            fd = Unnamed(dir_.Get());
             if (fd < 0)
                 ThrowCreateError(spare, errno);
+            note_ = true;
         }
         if (fd < 0)
             ThrowCreateError(name, errno);
@@ -315,13 +368,13 @@ public:
                 break;
             size_ += n;
         }
-        if (::fsync(fd) != 0)
+        if (::fsync(fd) != 0 || (!named_ && !GiveName(place.path)))
             Fail(name);
         SyncFolder(dir_.Get()); // the backup is there after a crash too
     }
     ~Backup() {
         if (!kept_)
-            ::unlinkat(dir_.Get(), name_.c_str(), 0);
+            Remove();
     }
     Backup(const Backup&) = delete;
     Backup& operator=(const Backup&) = delete;
@@ -343,15 +396,61 @@ public:
     void Keep() { kept_ = true; }
 
 private:
+    // A file in `dir` with no name yet; where the file system makes none, a
+    // named one (which a kill may leave part written).
+    int Unnamed(int dir) {
+        const int fd = ::openat(dir, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
+            return fd;
+        named_ = true;
+        return MakeSibling(dir, base_, BackupFilePattern, 0600, name_);
+    }
+    bool GiveName(const AnsiString& path) {
+        const AnsiString self = "/proc/self/fd/" + std::to_string(file_.Get());
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            name_ = RandomName(dir_.Get(), base_, BackupFilePattern);
+            if (name_.empty())
+                return false;
+            if (note_ && !WriteNote(path))
+                continue;
+            if (::linkat(AT_FDCWD, self.c_str(), dir_.Get(), name_.c_str(), AT_SYMLINK_FOLLOW) ==
+                0)
+                return named_ = true;
+            const int code = errno;
+            if (note_)
+                ::unlinkat(dir_.Get(), (name_ + ".file").c_str(), 0);
+            name_.clear();
+            if (code != EEXIST)
+                return errno = code, false;
+        }
+        return errno = EEXIST, false;
+    }
+    bool WriteNote(const AnsiString& path) {
+        FileHandle note(::openat(dir_.Get(), (name_ + ".file").c_str(),
+                                 O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600));
+        if (note.Get() < 0)
+            return false;
+        if (!WriteAll(note.Get(), path + "\n", 0) || ::fsync(note.Get()) != 0 || !note.Close()) {
+            ::unlinkat(dir_.Get(), (name_ + ".file").c_str(), 0);
+            return false;
+        }
+        return true;
+    }
+    void Remove() {
+        if (named_ && !name_.empty())
+            ::unlinkat(dir_.Get(), name_.c_str(), 0);
+        if (note_ && !name_.empty())
+            ::unlinkat(dir_.Get(), (name_ + ".file").c_str(), 0);
+    }
     [[noreturn]] void Fail(const AnsiString& name) {
         const int code = errno;
-        ::unlinkat(dir_.Get(), name_.c_str(), 0); // the destructor does not run
+        Remove(); // the destructor does not run
         ThrowCreateError(name, code);
     }
     FileHandle file_, dir_;
-    AnsiString name_;
+    AnsiString base_, name_;
     off_t size_ = 0;
-    bool kept_ = false;
+    bool named_ = false, note_ = false, kept_ = false;
 };
 
 // The in-place way: the old bytes are kept in a backup first, then the text
@@ -363,8 +462,10 @@ void SaveInPlace(const AnsiString& name, const Place& place, int pathFd, int fd,
     if (source.Get() < 0)
         ThrowCreateError(name, errno);
     Backup backup(name, place, source.Get());
-    if (WriteAll(fd, text, 0) && ::ftruncate(fd, off_t(text.size())) == 0 && ::fsync(fd) == 0)
+    if (WriteAll(fd, text, 0) && ::ftruncate(fd, off_t(text.size())) == 0 && ::fsync(fd) == 0) {
+        RemoveLeftovers(place.dir.Get(), place.base);
         return;
+    }
     if (!backup.PutBack(fd))
         backup.Keep();
     throw EWriteError(SWriteError);

@@ -15,6 +15,7 @@
 #include <ostream>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -519,6 +520,37 @@ TEST_F(FileSaving, APathAsLongAsOpenTakesIsSaved) {
         EXPECT_EQ(back.Text(), list.Text()) << inPlace;
     }
     EXPECT_EQ(Read("second.txt"), kTopBar + "\r\n");
+}
+
+// A save that succeeds, by either way, removes the new files killed saves of
+// the same file left (part of a text never saved), and nothing else: not one
+// a running save holds, not another file's, not a backup.
+TEST_F(FileSaving, ASuccessfulSaveRemovesItsOwnLeftoversOnly) {
+    TStringList list;
+    list.Add(kTopBar);
+    for (bool inPlace : {false, true}) {
+        for (const auto& entry : Entries())
+            QFile::remove(dir.filePath(entry));
+        Write("seq.txt", "old text\r\n");
+        for (const char* name : {"seq.txt.saving-aB3dE9", "seq.txt.saving-000000",
+                                 "other.txt.saving-aB3dE9", "seq.txt.backup-aB3dE9",
+                                 "seq.txt.saving-in-use", "seq.txt.saving-held1"})
+            Write(name, "part of a text");
+        const AnsiString held = Path("seq.txt.saving-Held01");
+        ASSERT_EQ(rename(Path("seq.txt.saving-held1").c_str(), held.c_str()), 0);
+        const int lock = open(held.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_EQ(flock(lock, LOCK_EX), 0);
+        if (inPlace) {
+            ASSERT_EQ(link(Path("seq.txt").c_str(), Path("second").c_str()), 0);
+        }
+        EXPECT_EQ(SaveMessage(list, Path("seq.txt")), "saved") << inPlace;
+        close(lock);
+        QStringList expected = {"other.txt.saving-aB3dE9", "seq.txt", "seq.txt.backup-aB3dE9",
+                                "seq.txt.saving-Held01", "seq.txt.saving-in-use"};
+        if (inPlace)
+            expected.insert(1, "second");
+        EXPECT_EQ(Entries(), expected) << (inPlace ? "in place" : "rename way");
+    }
 }
 
 // When the writing in place fails, the old bytes go back and the backup goes.

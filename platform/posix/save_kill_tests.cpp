@@ -229,7 +229,8 @@ TEST(SaveKilled, LeavesTheOldOrTheNewFileAndAtMostOneSavingFile) {
 
 // A file with a second link is written in place after a backup of its old
 // bytes: killed at any moment, it holds its old or its new bytes, or else
-// the one backup beside it holds all the old bytes; both names stay one file.
+// the one backup beside it holds all the old bytes; a backup left is always
+// whole; both names stay one file.
 TEST(SaveKilled, InPlaceLeavesTheOldOrTheNewFileOrAWholeBackup) {
     const Folder folder;
     ASSERT_FALSE(folder.path.empty());
@@ -277,9 +278,10 @@ TEST(SaveKilled, InPlaceLeavesTheOldOrTheNewFileOrAWholeBackup) {
             const AnsiString name = others[0].filename().string();
             EXPECT_EQ(name.substr(0, backupPrefix.size()), backupPrefix) << "round " << round;
             EXPECT_EQ(name.size(), backupPrefix.size() + 6) << name;
+            // A backup is named only once it is whole.
             backup = ReadFile(others[0]);
-            ASSERT_EQ(oldBytes.compare(0, backup.size(), backup), 0)
-                << "round " << round << ": the backup holds other than the old bytes";
+            ASSERT_EQ(backup, oldBytes)
+                << "round " << round << ": the backup holds other than all the old bytes";
         }
         if (!killed)
             ++finished;
