@@ -104,6 +104,8 @@ class InstallTest(unittest.TestCase):
         self.assertEqual(fields["Icon"], self.app_id)
         # The window's WM_CLASS class, checked on the running window end to end.
         self.assertEqual(fields["StartupWMClass"], "vorkan")
+        # A menu shows the comment as a one-line tooltip; a long one is cut off.
+        self.assertLess(len(fields["Comment"]), 60, fields["Comment"])
         result = subprocess.run(["desktop-file-validate", entry_path], capture_output=True)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
         self.assertEqual(os.listdir(self.path("share", "applications")),

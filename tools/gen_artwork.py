@@ -25,10 +25,11 @@ and the launcher icons, installed in the desktop's hicolor icon theme:
   launcher/N.png  the same telephone drawn at N x N pixels for N in
                   LAUNCHER_SIZES, on a transparent background (8-bit RGBA).
                   Each size is drawn from the shapes themselves, so a large
-                  icon is sharp and a small one keeps the whole picture.
+                  icon is sharp and a small one keeps the whole picture; 16
+                  and 24 are placed by hand on their pixel grid.
 
-With --preview, enlarged PNG pictures of the first three are also written to
-OUTPUT_DIR/preview/ for a look by eye.
+With --preview, enlarged PNG pictures of the first three and of the launcher
+icons are also written to OUTPUT_DIR/preview/ for a look by eye.
 
 The output depends on nothing but this file: no randomness, no clock, and
 only the Python standard library, so a rerun reproduces the committed files
@@ -415,12 +416,89 @@ def shape_bounds(test, step):
             (max(xs) + 1) * step, (max(ys) + 1) * step)
 
 
+# At 16 and 24 pixels a sampled outline falls between pixels and blurs, so
+# these sizes are placed by hand on their pixel grid, as desktop icon sets
+# do: every pixel is either clear or opaque, in the colours of the drawing.
+# The telephone is simplified to what still reads at that size: the handset
+# with its cups, the cradle posts with a gap under the handset, the body with
+# a dial plate and its hub, and the foot.
+PIXEL_PALETTE = {"K": INK, "R": RED, "L": RED_LIGHT, "D": RED_DARK,
+                 "W": DIAL, "H": HOLE}
+
+PIXEL_ICONS = {
+    16: (
+        "................",
+        "...KKKKKKKKKK...",
+        "..KRLLLLLLLLRK..",
+        ".KRRRRRRRRRRRRK.",
+        ".KRRRKKKKKKRRRK.",
+        ".KKKKK....KKKKK.",
+        "....DD....DD....",
+        "...KKKKKKKKKK...",
+        "...KRRWWWWRRK...",
+        "...KRWWDDWWRK...",
+        "..KRRWWDDWWRRK..",
+        "..KRRRWWWWRRRK..",
+        "..KKKKKKKKKKKK..",
+        ".KDDDDDDDDDDDDK.",
+        "..KKKKKKKKKKKK..",
+        "................",
+    ),
+    24: (
+        "........................",
+        "........................",
+        ".....KKKKKKKKKKKKKK.....",
+        "....KLLLLLLLLLLLLLLK....",
+        "..KRRRRRRRRRRRRRRRRRRK..",
+        ".KRRRRRRRRRRRRRRRRRRRRK.",
+        ".KRRRRRRKKKKKKKKRRRRRRK.",
+        ".KRRRRRRK......KRRRRRRK.",
+        ".KKKKKKKKK....KKKKKKKKK.",
+        "..KKKKKKKK....KKKKKKKK..",
+        "......KDDK....KDDK......",
+        ".....KKKKKKKKKKKKKK.....",
+        ".....KLLLLLLLLLLLLK.....",
+        ".....KRRRRKKKKRRRRK.....",
+        ".....KRRRKWWWWKRRRK.....",
+        "....KRRRKWHWWHWKRRRK....",
+        "....KRRRKWWDDWWKRRRK....",
+        "....KRRRKWHWWHWKRRRK....",
+        "...KRRRRRKWWWWKRRRRRK...",
+        "..KKKKKKKKKKKKKKKKKKKK..",
+        "..KDDDDDDDDDDDDDDDDDDK..",
+        "..KKKKKKKKKKKKKKKKKKKK..",
+        "........................",
+        "........................",
+    ),
+}
+
+
+def draw_pixel_icon(size):
+    """A hand-placed icon as rows of (r, g, b, a); '.' is clear."""
+    rows = PIXEL_ICONS[size]
+    if len(rows) != size or any(len(row) != size for row in rows):
+        raise SystemExit(f"the {size} pixel icon is not {size} x {size}")
+    out = []
+    for row in rows:
+        line = []
+        for ch in row:
+            if ch == ".":
+                line.append((0, 0, 0, 0))
+            else:
+                b, g, r = PIXEL_PALETTE[ch]
+                line.append((r, g, b, 255))
+        out.append(line)
+    return out
+
+
 def draw_launcher_icon(size):
     """The telephone at size x size pixels as rows of (r, g, b, a).
 
     Every sample of the pixel grid takes the colour of the frontmost shape
     over it, or none; a pixel's alpha is the share of its samples that some
     shape covers, and its colour the mean of those samples' colours."""
+    if size in PIXEL_ICONS:
+        return draw_pixel_icon(size)
     ss = launcher_samples(size)
     grid = size * ss
     unit = ICON_SIZE / grid          # drawing units per sample
@@ -612,6 +690,44 @@ MAP_COLOURS = [(0, 0, 0), (230, 60, 60), (60, 200, 60), (70, 110, 240),
                (240, 140, 40), (250, 250, 250)]
 
 
+def over_background(rows, background):
+    """RGBA rows laid over background(x, y), an (r, g, b) colour."""
+    return [[tuple((c * a + k * (255 - a) + 127) // 255
+                   for c, k in zip(px[:3], background(x, y)))
+             for x, px in enumerate(row) for a in (px[3],)]
+            for y, row in enumerate(rows)]
+
+
+def side_by_side(pictures, gap, colour):
+    """Pictures of RGB rows in one row, top aligned, `gap` pixels apart."""
+    height = max(len(p) for p in pictures)
+    out = []
+    for y in range(height):
+        line = [colour] * gap
+        for p in pictures:
+            line += (p[y] if y < len(p) else [colour] * len(p[0])) + [colour] * gap
+        out.append(line)
+    edge = [[colour] * len(out[0])] * gap
+    return edge + out + edge
+
+
+def write_launcher_previews(folder, drawn):
+    """launcher.png: the small launcher icons enlarged 8 times on a
+    checkerboard; launcher_panels.png: every size up to 64 at twice its size
+    on a light and on a dark panel, nearer to how a menu shows them."""
+    checker = lambda x, y: (204,) * 3 if (x // 8 + y // 8) % 2 else (170,) * 3
+    big = [over_background(enlarge(drawn[n], 8), checker) for n in (16, 24, 32, 48)]
+    with open(os.path.join(folder, "launcher.png"), "wb") as f:
+        f.write(png(side_by_side(big, 16, (255, 255, 255))))
+    strips = []
+    for panel in ((239, 239, 239), (46, 52, 54)):
+        icons = [over_background(enlarge(drawn[n], 2), lambda x, y: panel)
+                 for n in LAUNCHER_SIZES if n <= 64]
+        strips += side_by_side(icons, 12, panel)
+    with open(os.path.join(folder, "launcher_panels.png"), "wb") as f:
+        f.write(png(strips))
+
+
 def write_previews(folder, cells, value, icon):
     os.makedirs(folder, exist_ok=True)
     sheet = [[px[::-1] for k in range(CELLS) for px in cells[k][r]]
@@ -671,6 +787,7 @@ def main(argv):
             f.write(data)
     if "--preview" in argv:
         write_previews(os.path.join(out, "preview"), cells, value, icon)
+        write_launcher_previews(os.path.join(out, "preview"), drawn)
 
 
 if __name__ == "__main__":
