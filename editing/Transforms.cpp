@@ -56,14 +56,14 @@ void TFormMain::SpeedButtonListDClick(TObject* Sender) {
     FormPaint(Sender);
 }
 
-// Reversing is defined as moving the last line to place i, for i = 0 up to
-// n - 2, by inserting a copy of it there and deleting the old one. The lines
-// end reversed, and the current index ends where that leaves it under the
-// list's rule (a line inserted at or above the current one pushes it down,
-// deleting the current line leaves none current): a current line 0 is never
-// the last line while the loop runs and ends last; any other current line is
-// deleted as it becomes the last, leaving none current. Done here as
-// exchanges in one batch, so the cost is linear.
+// The lines end in reverse order. The current index ends where a reversal
+// made one step at a time (the last line moved to place 0, then to place 1,
+// and so on, by inserting a copy and deleting the old line) leaves it, so
+// the highlight goes where users see it go in that step-by-step form: a
+// current first frame stays current at its new place at the end; any other
+// current frame leaves none current, and the closing redraw picks line 0.
+// Done as exchanges in one batch, so the cost is linear and a view hears
+// one reset.
 void TFormMain::SpeedButtonReverseClick(TObject* Sender) {
     TListBoxStrings* items = ListBoxFrames->Items();
     const int n = items->Count();

@@ -5,8 +5,8 @@
 
 enum TOpenOption : unsigned {
     ofOverwritePrompt = 1u << 0,
-    // Kept in the options as the window's stored layout sets it, but never
-    // read: the toolkit's file dialog has no read-only check box to hide.
+    // The dialog shows no "open as read-only" check box (the save dialog
+    // sets it; Qt's file dialog has no such box at all).
     ofHideReadOnly = 1u << 1,
     ofFileMustExist = 1u << 2,
     ofEnableSizing = 1u << 3,
