@@ -12,6 +12,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
@@ -87,6 +88,13 @@ TApplication::TApplication(int& argc, char** argv, TProgramIdentity identity)
     QCoreApplication::setApplicationName(QString::fromStdString(ProgramIdentity().Name));
     PrepareDesktopSession(ProgramIdentity().Id.c_str());
     toolkit_ = std::make_unique<Toolkit>(argc, argv);
+    // The program keeps no settings, and the toolkit keeps none for it: the
+    // file dialog would keep its folder history and view in the user's
+    // configuration folder and read them back next time. Its settings go
+    // where no file can ever be made.
+    for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat})
+        for (const auto scope : {QSettings::UserScope, QSettings::SystemScope})
+            QSettings::setPath(format, scope, QStringLiteral("/dev/null/settings"));
     StartupMessages::End();
     Application = this;
     SetHandlerErrorHook([](const Exception& e) {

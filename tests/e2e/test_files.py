@@ -11,6 +11,12 @@ from harness import HarnessError, WindowTestCase, WorkdirFiles, read_until, wait
 TOP_BAR = b"db #FF,#00,#00,#00,#00,#00,#00,#00,#00"
 
 
+def files_below(folder):
+    """Every file below `folder`, as paths relative to it."""
+    return sorted(os.path.relpath(os.path.join(root, name), folder)
+                  for root, _, names in os.walk(folder) for name in names)
+
+
 class FilesTestCase(WorkdirFiles, WindowTestCase):
     """One Xvfb server for the class, a fresh program for every test."""
 
@@ -57,6 +63,9 @@ class SaveAndLoadTest(FilesTestCase):
         self.assertEqual(len(self.read("two.txt")), 80)
         self.assertEqual(sorted(os.listdir(self.app.workdir)), ["first.txt", "two.txt"],
                          "a temporary file was left behind")
+        # A run keeps no settings, history or state of its own: nothing
+        # appears in the home, configuration, cache or data folders.
+        self.assertEqual(files_below(self.app.home), [])
 
     def test_merge_appends_the_file_and_keeps_other_bytes(self):
         odd = b"free text \xe9\xff"
