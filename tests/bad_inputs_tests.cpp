@@ -1,9 +1,8 @@
 // Files that are no sequence at all, loaded through the real window: each
 // loads, shows its first line and saves back as the text form of its lines.
 #include "tests/FilesFixture.h"
-#include "platform/qt/QtNative.h"
+#include "platform/qt/ListView.h"
 
-#include <QAbstractItemView>
 #include <atomic>
 #include <fcntl.h>
 #include <random>
@@ -77,8 +76,7 @@ protected:
         if (Lines().ItemIndex() != 0)
             return "line " + std::to_string(Lines().ItemIndex()) + " current after the load";
         // The first row shows its line's start, as wide as any screen.
-        auto* view = static_cast<QAbstractItemView*>(WidgetOf(form->ListBoxFrames));
-        const QString shown = view->model()->index(0, 0).data().toString();
+        const QString shown = ListViewOf(form->ListBoxFrames)->RowText(0);
         const QString line = QString::fromLatin1(Lines().Get(0));
         if (!line.startsWith(shown) || shown.size() < std::min<qsizetype>(line.size(), 1000))
             return "the first row shows " + std::to_string(shown.size()) + " characters";

@@ -1,8 +1,6 @@
 #include "tests/EditingFixture.h"
 #include "tests/MessageBoxAnswer.h"
-#include "platform/qt/QtNative.h"
-
-#include <QAbstractItemView>
+#include "platform/qt/ListView.h"
 
 namespace {
 
@@ -315,37 +313,27 @@ TEST_F(Commands, ClearAsksAndStartsAnewOnlyOnYes) {
 }
 
 // What the list's view hears from its model during one command.
-struct ViewNews {
-    int resets = 0, rowsInserted = 0, rowsRemoved = 0, rowsChanged = 0;
-    int Total() const { return resets + rowsInserted + rowsRemoved + rowsChanged; }
-};
-
 // A command tells the view the same few things whatever the length of the
 // list: whole-list changes come as one reset, never line by line.
 TEST_F(Commands, TellTheViewAsOftenOnLongListsAsOnShortOnes) {
-    const QAbstractItemModel* model =
-        static_cast<QAbstractItemView*>(WidgetOf(form->ListBoxFrames))->model();
-    ViewNews news;
-    QObject::connect(model, &QAbstractItemModel::modelReset, [&] { ++news.resets; });
-    QObject::connect(model, &QAbstractItemModel::rowsInserted, [&] { ++news.rowsInserted; });
-    QObject::connect(model, &QAbstractItemModel::rowsRemoved, [&] { ++news.rowsRemoved; });
-    QObject::connect(model, &QAbstractItemModel::dataChanged,
-                     [&](const QModelIndex& from, const QModelIndex& to) {
-                         news.rowsChanged += to.row() - from.row() + 1;
-                     });
+    const TListView* view = ListViewOf(form->ListBoxFrames);
+    // What the view heard during one command.
     auto run = [&](const NamedCommand& command, int n) {
         std::string tokens;
         for (int i = 0; i < n; ++i)
             tokens += std::string(1, char('A' + i % 26)) + " ";
         Start(tokens, n / 2);
-        news = {};
+        const TListView::News before = view->Heard();
         (form->*command.run)(form);
-        return news;
+        const TListView::News after = view->Heard();
+        return TListView::News{after.resets - before.resets, after.inserts - before.inserts,
+                               after.removals - before.removals,
+                               after.changedLines - before.changedLines};
     };
     for (const NamedCommand& command : {Ins, Dup, Del, Up, Down, Prev, Next, RollL, RollR})
         EXPECT_EQ(run(command, 10).Total(), run(command, 1000).Total()) << command.name;
     for (const NamedCommand& command : {ListU, ListD, Reverse}) {
-        const ViewNews news = run(command, 1000);
+        const TListView::News news = run(command, 1000);
         EXPECT_EQ(news.resets, 1) << command.name;
         EXPECT_EQ(news.Total(), 1) << command.name;
     }

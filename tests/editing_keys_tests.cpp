@@ -1,8 +1,7 @@
-#include <QAbstractItemView>
 #include <QClipboard>
 
 #include "tests/EditingFixture.h"
-#include "platform/qt/QtNative.h"
+#include "platform/qt/ListView.h"
 
 namespace {
 
@@ -109,8 +108,8 @@ TEST_F(Keys, HeldKeysRepeatTheirCommand) {
 
 TEST_F(Keys, AClickOnARowRedrawsOnce) {
     Start("A B C", 0);
-    auto* view = static_cast<QAbstractItemView*>(WidgetOf(form->ListBoxFrames));
-    const QPoint at = view->visualRect(view->model()->index(2, 0)).center();
+    TListView* view = ListViewOf(form->ListBoxFrames);
+    const QPoint at = view->RowRect(2).center();
     for (auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
         QMouseEvent event(type, at, view->viewport()->mapToGlobal(at), Qt::LeftButton,
                           type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
@@ -187,7 +186,7 @@ TEST_F(Keys, OtherKeysOnlyRedraw) {
         {"Ctrl+V", Qt::Key_V, Qt::ControlModifier, "\x16"},
         {"Backspace", Qt::Key_Backspace, Qt::NoModifier, "\b"},
     };
-    auto* view = static_cast<QAbstractItemView*>(WidgetOf(form->ListBoxFrames));
+    TListView* view = ListViewOf(form->ListBoxFrames);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Start("A B C D", 2);
@@ -199,10 +198,7 @@ TEST_F(Keys, OtherKeysOnlyRedraw) {
         SendKey(c.key, c.modifiers, QString::fromLatin1(c.text));
         EXPECT_EQ(TokensOf(Lines()), "A B C D");
         EXPECT_EQ(Lines().ItemIndex(), 2);
-        const QModelIndexList selected = view->selectionModel()->selectedRows();
-        ASSERT_EQ(selected.size(), 1);
-        EXPECT_EQ(selected.front().row(), 2);
-        EXPECT_EQ(view->selectionModel()->currentIndex().row(), 2);
+        EXPECT_EQ(view->HighlightedRow(), 2);
         EXPECT_TRUE(form->ListBoxFrames->Focused());
         EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "exported earlier");
         EXPECT_EQ(Redraws(), 1);

@@ -4,9 +4,8 @@
 #include "tests/FilesFixture.h"
 
 #include "platform/Clipboard.h"
-#include "platform/qt/QtNative.h"
+#include "platform/qt/ListView.h"
 
-#include <QAbstractItemView>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -216,11 +215,8 @@ TEST_F(Files, OtherLinesAndHighBytesPassThroughUnchanged) {
 TEST_F(Files, SaveWritesTheTextFormAndChangesNothing) {
     SetLines({kBlank, kTopBar}, 1);
     const State before = Now();
-    auto* model = static_cast<QAbstractItemView*>(WidgetOf(form->ListBoxFrames))->model();
-    int told = 0;
-    QObject::connect(model, &QAbstractItemModel::modelReset, [&] { ++told; });
-    QObject::connect(model, &QAbstractItemModel::layoutChanged, [&] { ++told; });
-    QObject::connect(model, &QAbstractItemModel::dataChanged, [&] { ++told; });
+    const TListView* view = ListViewOf(form->ListBoxFrames);
+    const int heard = view->Heard().Total();
     Save(Path("two.txt").c_str());
     const AnsiString expected = kBlank + "\r\n" + kTopBar + "\r\n";
     ASSERT_EQ(expected.size(), 80u);
@@ -229,7 +225,7 @@ TEST_F(Files, SaveWritesTheTextFormAndChangesNothing) {
     after.openName = before.openName;
     after.saveName = before.saveName;
     EXPECT_EQ(after, before);
-    EXPECT_EQ(told, 0);
+    EXPECT_EQ(view->Heard().Total(), heard);
     EXPECT_TRUE(ListHasFocus());
 }
 
@@ -238,18 +234,15 @@ TEST_F(Files, LoadAndMergeTellTheListOnceEach) {
     for (int i = 0; i < 5000; ++i)
         file += "db #" + IntToHex(unsigned(i % 256), 2) + "\r\n";
     Write("many.txt", file);
-    auto* model = static_cast<QAbstractItemView*>(WidgetOf(form->ListBoxFrames))->model();
-    int resets = 0, inserts = 0, removals = 0;
-    QObject::connect(model, &QAbstractItemModel::modelReset, [&] { ++resets; });
-    QObject::connect(model, &QAbstractItemModel::rowsInserted, [&] { ++inserts; });
-    QObject::connect(model, &QAbstractItemModel::rowsRemoved, [&] { ++removals; });
+    const TListView* view = ListViewOf(form->ListBoxFrames);
+    const TListView::News start = view->Heard();
     Load(Path("many.txt").c_str());
     EXPECT_EQ(Lines().Count(), 5000);
-    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(view->Heard().resets - start.resets, 1);
     Merge(Path("many.txt").c_str());
     EXPECT_EQ(Lines().Count(), 10000);
-    EXPECT_EQ(resets, 2);
-    EXPECT_EQ(inserts + removals, 0);
+    EXPECT_EQ(view->Heard().resets - start.resets, 2);
+    EXPECT_EQ(view->Heard().inserts - start.inserts + view->Heard().removals - start.removals, 0);
 }
 
 // ---- failures: the exact message, and nothing changed but what comes before
@@ -291,11 +284,8 @@ TEST_F(Files, AFileTooBigForTheListChangesNothingAndTheNextSaveKeepsTheFile) {
     Load(Path("seq.txt").c_str());
     form->SpeedButtonNext->Click();
     Lines().SetMaxCount(5);
-    auto* model = static_cast<QAbstractItemView*>(WidgetOf(form->ListBoxFrames))->model();
-    int told = 0;
-    QObject::connect(model, &QAbstractItemModel::modelAboutToBeReset, [&] { ++told; });
-    QObject::connect(model, &QAbstractItemModel::rowsAboutToBeInserted, [&] { ++told; });
-    QObject::connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, [&] { ++told; });
+    const TListView* view = ListViewOf(form->ListBoxFrames);
+    const int heard = view->Heard().Total();
     for (TSpeedButton* button : {form->SpeedButtonLoad, form->SpeedButtonMerge}) {
         errors.clear();
         State before = Now();
@@ -304,7 +294,7 @@ TEST_F(Files, AFileTooBigForTheListChangesNothingAndTheNextSaveKeepsTheFile) {
         before.openName = Path("big.txt");
         EXPECT_EQ(Now(), before) << button->Caption();
         EXPECT_EQ(errors, std::vector<AnsiString>{"Unable to insert a line"}) << button->Caption();
-        EXPECT_EQ(told, 0) << button->Caption();
+        EXPECT_EQ(view->Heard().Total(), heard) << button->Caption();
     }
     EXPECT_EQ(Lines().ItemIndex(), 1);
     EXPECT_EQ(FrameBytes[0], 0xFF);

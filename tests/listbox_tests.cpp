@@ -2,17 +2,20 @@
 // window places its frame list.
 #include <gtest/gtest.h>
 
-#include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <functional>
+#include <chrono>
+#include <climits>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "platform/Forms.h"
-#include "platform/qt/QtNative.h"
+#include "platform/qt/ListView.h"
 
 namespace {
 
@@ -32,7 +35,7 @@ protected:
         other = new TListBox(form);
         other->SetParent(form);
         other->SetBounds(479, 176, 100, 100);
-        view = static_cast<QAbstractItemView*>(WidgetOf(box));
+        view = ListViewOf(box);
         box->OnClick = [this](TObject* sender) {
             EXPECT_EQ(sender, box);
             ++clicks;
@@ -66,7 +69,12 @@ protected:
     }
     void ClickRow(int row, Qt::MouseButton button = Qt::LeftButton,
                   Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        ClickAt(view->visualRect(view->model()->index(row, 0)).center(), button, modifiers);
+        ClickAt(view->RowRect(row).center(), button, modifiers);
+    }
+    void Mouse(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent event(type, at, view->viewport()->mapToGlobal(at), button, held,
+                          Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &event);
     }
     void ClickAt(QPoint at, Qt::MouseButton button = Qt::LeftButton,
                  Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -76,15 +84,12 @@ protected:
             QApplication::sendEvent(view->viewport(), &event);
         }
     }
-    int ShownRow() const {
-        const QModelIndex current = view->selectionModel()->currentIndex();
-        return view->selectionModel()->isSelected(current) ? current.row() : -1;
-    }
+    int ShownRow() const { return view->HighlightedRow(); }
 
     TForm* form = nullptr;
     TListBox* box = nullptr;
     TListBox* other = nullptr;
-    QAbstractItemView* view = nullptr;
+    TListView* view = nullptr;
     std::vector<AnsiString> errors;
     int clicks = 0;
     std::vector<std::pair<uint16_t, TShiftState>> keys;
@@ -111,7 +116,7 @@ TEST_F(ListBoxTest, TheViewShowsTheCurrentLine) {
     Fill(1000);
     box->SetItemIndex(900);
     EXPECT_EQ(ShownRow(), 900);
-    EXPECT_TRUE(view->viewport()->rect().contains(view->visualRect(view->model()->index(900, 0))))
+    EXPECT_TRUE(view->viewport()->rect().contains(view->RowRect(900)))
         << "the current line is scrolled into view";
     Lines().Insert(0, "above");
     EXPECT_EQ(box->ItemIndex(), 901);
@@ -124,9 +129,8 @@ TEST_F(ListBoxTest, TheViewShowsTheCurrentLine) {
 
 TEST_F(ListBoxTest, RowsAreSixteenPixelsAndShowEveryByte) {
     Lines().Add("db \xE9\xFF\x01");
-    const QModelIndex first = view->model()->index(0, 0);
-    EXPECT_EQ(view->visualRect(first).height(), 16);
-    EXPECT_EQ(first.data().toString(), QString::fromLatin1("db \xE9\xFF\x01"));
+    EXPECT_EQ(view->RowRect(0).height(), 16);
+    EXPECT_EQ(view->RowText(0), QString::fromLatin1("db \xE9\xFF\x01"));
 }
 
 TEST_F(ListBoxTest, AClickOnARowMakesItCurrent) {
@@ -272,7 +276,7 @@ TEST_F(ListBoxTest, NoKeyOfTheListTouchesTheClipboardOrTheLines) {
 TEST_F(ListBoxTest, OnlyAMovedCurrentLineIsScrolledTo) {
     Fill(1000);
     box->SetItemIndex(0);
-    QScrollBar* bar = static_cast<QAbstractScrollArea*>(view)->verticalScrollBar();
+    QScrollBar* bar = view->verticalScrollBar();
     bar->setValue(bar->maximum());
     const int scrolled = bar->value();
     ASSERT_GT(scrolled, 0);
@@ -288,6 +292,138 @@ TEST_F(ListBoxTest, OnlyAMovedCurrentLineIsScrolledTo) {
     bar->setValue(bar->maximum());
     box->SetItemIndex(2);
     EXPECT_LT(bar->value(), 10);
+}
+
+TEST_F(ListBoxTest, TheArrowsPickTheFirstLineWhenNoneIsCurrentAndStopAtTheEnds) {
+    const struct {
+        int key;
+        int from, to;
+    } cases[] = {
+        {Qt::Key_Up, -1, 0},       {Qt::Key_Down, -1, 0},      {Qt::Key_Left, -1, 0},
+        {Qt::Key_Right, -1, 0},    {Qt::Key_PageDown, -1, 0},  {Qt::Key_PageUp, -1, 0},
+        {Qt::Key_Up, 0, 0},        {Qt::Key_Down, 49, 49},     {Qt::Key_Down, 7, 8},
+        {Qt::Key_Up, 7, 6},        {Qt::Key_Left, 7, 7},       {Qt::Key_Right, 7, 7},
+        {Qt::Key_PageDown, 40, 49}, {Qt::Key_PageUp, 9, 0},
+    };
+    Fill(50);
+    for (const auto& c : cases) {
+        box->SetItemIndex(c.from);
+        clicks = 0;
+        Key(c.key);
+        EXPECT_EQ(box->ItemIndex(), c.to) << "key " << c.key << " from " << c.from;
+        EXPECT_EQ(ShownRow(), c.to) << "key " << c.key << " from " << c.from;
+        EXPECT_EQ(clicks, c.from == c.to ? 0 : 1) << "key " << c.key << " from " << c.from;
+        EXPECT_TRUE(view->viewport()->rect().contains(view->RowRect(c.to)));
+    }
+}
+
+// Characters typed within the keyboard input interval make one prefix;
+// apart, each starts a search of its own after the current line. One
+// character typed again goes through the lines starting with it.
+TEST_F(ListBoxTest, TypedCharactersJoinIntoOneSearchAndARepeatedOneCycles) {
+    Lines().Clear();
+    for (const char* l : {"alpha", "apple", "beta", "Banana", "gamma"})
+        Lines().Add(l);
+    const int interval = QApplication::keyboardInputInterval();
+    const struct {
+        const char* what;
+        bool joined;
+        const char* typed;
+        std::vector<int> current;
+    } cases[] = {
+        {"ba, together", true, "ba", {2, 3}},
+        {"ba, apart", false, "ba", {2, 0}},
+        {"aaa, together", true, "aaa", {1, 0, 1}},
+        {"aaa, apart", false, "aaa", {1, 0, 1}},
+        {"GA, any case", true, "GA", {4, 4}},
+        {"x, nothing", true, "x", {0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        box->SetItemIndex(0);
+        // Apart: no interval at all, and a pause longer than none before
+        // each character; so the first character of each case starts anew.
+        QApplication::setKeyboardInputInterval(0);
+        std::vector<int> current;
+        for (const char* t = c.typed; *t; ++t) {
+            if (t == c.typed || !c.joined)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            if (t != c.typed && c.joined)
+                QApplication::setKeyboardInputInterval(INT_MAX);
+            Key(Qt::Key_A + (*t | 0x20) - 'a', Qt::NoModifier, QString(QChar(*t)));
+            current.push_back(box->ItemIndex());
+        }
+        EXPECT_EQ(current, c.current);
+        EXPECT_EQ(ShownRow(), c.current.back());
+    }
+    QApplication::setKeyboardInputInterval(interval);
+}
+
+TEST_F(ListBoxTest, TheWheelScrollsAndPicksNothing) {
+    Fill(1000);
+    box->SetItemIndex(0);
+    QScrollBar* bar = view->verticalScrollBar();
+    const QPoint at = view->RowRect(2).center();
+    QWheelEvent wheel(at, view->viewport()->mapToGlobal(at), {}, QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view->viewport(), &wheel);
+    EXPECT_EQ(bar->value(), QApplication::wheelScrollLines());
+    EXPECT_EQ(box->ItemIndex(), 0);
+    EXPECT_EQ(clicks, 0);
+    // The rows moved up with it.
+    EXPECT_EQ(view->RowAt(QPoint(5, 5)), QApplication::wheelScrollLines());
+    EXPECT_EQ(view->RowRect(QApplication::wheelScrollLines()).top(), 0);
+}
+
+TEST_F(ListBoxTest, DraggingWithTheLeftButtonGoesAlongTheRows) {
+    Fill(100);
+    box->SetItemIndex(0);
+    Mouse(QEvent::MouseButtonPress, view->RowRect(1).center(), Qt::LeftButton, Qt::LeftButton);
+    Mouse(QEvent::MouseMove, view->RowRect(4).center(), Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(box->ItemIndex(), 4);
+    // Below the bottom edge: the next row comes into view.
+    const int lastShown = view->TopRow() + view->viewport()->height() / 16 - 1;
+    Mouse(QEvent::MouseMove, QPoint(20, view->viewport()->height() + 30), Qt::NoButton,
+          Qt::LeftButton);
+    EXPECT_EQ(box->ItemIndex(), lastShown + 1);
+    EXPECT_TRUE(view->viewport()->rect().contains(view->RowRect(lastShown + 1)));
+    Mouse(QEvent::MouseButtonRelease, view->RowRect(5).center(), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(clicks, 3);
+    // Moving with no button held picks nothing.
+    Mouse(QEvent::MouseMove, view->RowRect(7).center(), Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(box->ItemIndex(), lastShown + 1);
+    EXPECT_EQ(clicks, 3);
+}
+
+// The current row is drawn in the highlight colours, the others on the base.
+TEST_F(ListBoxTest, TheCurrentRowIsDrawnHighlighted) {
+    Fill(10);
+    box->SetItemIndex(3);
+    QApplication::processEvents();
+    const QPalette& palette = view->palette();
+    auto colourAt = [&](int row) {
+        const QImage shot = view->viewport()->grab().toImage();
+        return QColor(shot.pixel(view->RowRect(row).right() - 2, view->RowRect(row).center().y()));
+    };
+    const QColor highlights[] = {palette.color(QPalette::Active, QPalette::Highlight),
+                                 palette.color(QPalette::Inactive, QPalette::Highlight)};
+    ASSERT_NE(highlights[0], palette.color(QPalette::Base));
+    EXPECT_TRUE(colourAt(3) == highlights[0] || colourAt(3) == highlights[1]) << colourAt(3).name().toStdString();
+    EXPECT_EQ(colourAt(2), palette.color(QPalette::Base));
+    box->SetItemIndex(2);
+    QApplication::processEvents();
+    EXPECT_TRUE(colourAt(2) == highlights[0] || colourAt(2) == highlights[1]);
+    EXPECT_EQ(colourAt(3), palette.color(QPalette::Base));
+}
+
+// Screen readers see a list whose value is its current line.
+TEST_F(ListBoxTest, ScreenReadersSeeAListAndItsCurrentLine) {
+    Fill(3);
+    box->SetItemIndex(1);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(view);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::List);
+    EXPECT_EQ(accessible->text(QAccessible::Value), "line 1");
 }
 
 } // namespace

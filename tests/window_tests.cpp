@@ -1,6 +1,5 @@
 #include "tests/FormFixture.h"
 
-#include <QAbstractItemView>
 #include <QMessageBox>
 #include <QPaintEvent>
 #include <QPushButton>
@@ -8,7 +7,7 @@
 #include <stdexcept>
 
 #include "app/FormLayout.h"
-#include "platform/qt/QtNative.h"
+#include "platform/qt/ListView.h"
 
 namespace {
 
@@ -79,8 +78,7 @@ TEST_F(Window, StartsWithTheBlankFrameCurrentAndTheFocusInTheList) {
     EXPECT_EQ(Lines().Count(), 1);
     EXPECT_EQ(Lines().Get(0), BlankFrameLine);
     EXPECT_EQ(Lines().ItemIndex(), 0);
-    auto* view = static_cast<QAbstractItemView*>(WidgetOf(form->ListBoxFrames));
-    EXPECT_TRUE(view->selectionModel()->isRowSelected(0, {})) << "the line is not highlighted";
+    EXPECT_EQ(ListViewOf(form->ListBoxFrames)->HighlightedRow(), 0) << "the line is not highlighted";
     EXPECT_TRUE(form->ListBoxFrames->Focused());
     EXPECT_FALSE(WidgetOf(form->ImageSegments)->isVisible());
     EXPECT_FALSE(WidgetOf(form->ImageSel)->isVisible());

@@ -1,0 +1,82 @@
+// The list control's view in Qt: rows of a fixed height drawn straight from
+// the item store. For the layer's list and the tests that drive it.
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QElapsedTimer>
+#include <QString>
+
+#include "platform/Controls.h"
+#include "platform/qt/QtNative.h"
+
+// Only the rows on the screen are ever looked at: the view keeps nothing per
+// line, so a list of any length costs it the same, and a change to the lines
+// never makes it ask for memory in proportion to them.
+class TListView : public QAbstractScrollArea {
+public:
+    explicit TListView(TListBox* box);
+
+    // Where a row is drawn, in the viewport's coordinates.
+    QRect RowRect(int row) const;
+    // The row under a point of the viewport; -1 where there is none.
+    int RowAt(QPoint at) const;
+    // The row drawn highlighted; -1 for none.
+    int HighlightedRow() const;
+    // What a row shows.
+    QString RowText(int row) const;
+    // The first row shown.
+    int TopRow() const;
+
+    // What the view has been told by the item store, counted from its start.
+    struct News {
+        int resets = 0, inserts = 0, removals = 0, changedLines = 0;
+        int Total() const { return resets + inserts + removals + changedLines; }
+    };
+    const News& Heard() const { return heard_; }
+
+    void SetRowHeight(int height);
+    // The list box is going: from now on the view shows no lines.
+    void Detach() { box_ = nullptr; }
+
+    // What the item store tells, through the list box. None of these may
+    // throw: a batch of changes ends in a destructor.
+    void Told(int News::*what) { ++(heard_.*what); }
+    void LinesChanged();
+    void LineChanged(int i);
+    void CurrentChanged(int k, bool reveal);
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void changeEvent(QEvent* e) override;
+
+private:
+    int Count() const;
+    int Current() const;
+    // Whole rows the viewport holds; at least one.
+    int PageRows() const;
+    void SyncRange();
+    void Reveal(int row);
+    // The user made `row` current: moves there, shows it, raises OnClick.
+    void UserPicks(int row);
+    void Search(const QString& typed);
+    bool Starts(int row, const QString& typed) const;
+
+    TListBox* box_;
+    int rowHeight_ = 16;
+    bool dragging_ = false;
+    News heard_;
+    // Typed search: characters typed in quick succession make one prefix.
+    QString typed_;
+    QElapsedTimer typedClock_;
+};
+
+inline TListView* ListViewOf(const TListBox* box) {
+    return static_cast<TListView*>(WidgetOf(box));
+}
