@@ -1,6 +1,6 @@
 // The lines of a sequence file and their text form, written a second way,
-// independently of the list's own splitter, for the fuzz programs to check
-// the program against.
+// independently of the list's own splitter: the one reading rule that the
+// unit, widget and fuzz tests check the program against.
 #pragma once
 
 #include <string>

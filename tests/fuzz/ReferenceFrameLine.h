@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/FrameLine.h"
@@ -22,13 +23,13 @@ inline int DigitValue(unsigned char c) {
 }
 
 // Byte i is read from columns 4 + 4i and 5 + 4i; a missing column is no digit.
-inline std::vector<uint8_t> ParseLine(const std::string& line) {
-    std::vector<uint8_t> bytes;
+inline std::vector<uint8_t> ParseLine(std::string_view line) {
+    std::vector<uint8_t> bytes(FrameSize);
     for (size_t i = 0; i < FrameSize; ++i) {
         const size_t high = 4 + 4 * i, low = high + 1;
         const int h = high < line.size() ? DigitValue(static_cast<unsigned char>(line[high])) : 0;
         const int l = low < line.size() ? DigitValue(static_cast<unsigned char>(line[low])) : 0;
-        bytes.push_back(static_cast<uint8_t>(h * 16 + l));
+        bytes[i] = static_cast<uint8_t>(h * 16 + l);
     }
     return bytes;
 }

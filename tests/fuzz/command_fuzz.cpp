@@ -1,9 +1,14 @@
 // Sequences of commands on the real main window (offscreen): button clicks,
 // keys, mouse edits, Load, Merge and Save with the file dialogs answered here,
 // Clear with its question answered here, and the clipboard. A plain model of
-// the lines and the current index, kept by this file's own rules for each
-// command, must match the window after every step, and so must FrameBytes
+// the lines and the current line, following each command's rule as the user
+// is told it, must match the window after every step, and so must FrameBytes
 // (the parse of the current line), the reported errors and the dialogs' names.
+//
+// One window serves the whole run and every input leaves it as it found it,
+// so an input does the same alone as in the run. The display draws from a
+// segment sheet of one pixel a cell: the commands are under test here, and
+// full-size drawing after every step took most of the time.
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
@@ -13,18 +18,18 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
-#include "app/Identity.h"
 #include "app/UnitMain.h"
-#include "tests/fuzz/ReferenceFrameLine.h"
-#include "tests/fuzz/ReferenceLines.h"
 #include "platform/qt/QtNative.h"
+#include "tests/AllLines.h"
+#include "tests/OffscreenApplication.h"
+#include "tests/ReferenceLines.h"
+#include "tests/fuzz/ReferenceFrameLine.h"
 
 namespace {
 
@@ -42,127 +47,81 @@ const std::string kBlank = reference::FormatLine(std::vector<uint8_t>(FrameSize,
 using reference::SplitLines;
 using reference::TextForm;
 
-// The list as the program sees it, with the list's index rule: a line
-// inserted at or above the current one moves it down, deleting the current
-// line leaves none current, deleting above it moves it up.
+std::string Rolled(const std::string& line, bool left) {
+    std::vector<uint8_t> b = reference::ParseLine(line);
+    if (left)
+        std::rotate(b.begin(), b.begin() + 1, b.end());
+    else
+        std::rotate(b.begin(), b.end() - 1, b.end());
+    return reference::FormatLine(b);
+}
+
+// What each command leaves, by the rules the user is told, for the window as
+// it always is between steps: n >= 1 lines and line `cur` current.
 struct Model {
     Lines lines;
-    int cur = -1;
+    int cur = 0;
     std::string openName, saveName; // FileName of the two dialogs
 
     int n() const { return static_cast<int>(lines.size()); }
-    void Insert(int i, const std::string& s) {
-        lines.insert(lines.begin() + i, s);
-        if (cur >= 0 && i <= cur)
-            ++cur;
-    }
-    void Delete(int i) {
-        if (i < 0 || i >= n())
-            return;
-        lines.erase(lines.begin() + i);
-        if (i == cur)
-            cur = -1;
-        else if (i < cur)
-            --cur;
-    }
-    void SetIndex(int k) {
-        if (k >= -1 && k < n())
-            cur = k;
-    }
-    void Paint() {
-        if (n() > 0 && cur < 0)
-            cur = 0;
-    }
+    const std::string& Current() const { return lines[size_t(cur)]; }
 
-    void Ins() {
-        Insert(cur + 1, kBlank);
-        SetIndex(cur + 1);
-        Paint();
-    }
-    void Dup() {
-        if (cur < 0)
-            return;
-        Insert(cur + 1, lines[size_t(cur)]);
-        SetIndex(cur + 1);
-        Paint();
-    }
+    // Ins and Dup: the new line comes right after the current one and is current.
+    void Ins() { AddAfterCurrent(kBlank); }
+    void Dup() { AddAfterCurrent(Current()); }
+    // The last frame stays; the line after the deleted one is current, or
+    // the new last line.
     void Del() {
-        if (n() < 2)
+        if (n() == 1)
             return;
-        int a = cur;
-        Delete(cur);
-        if (a > n() - 1)
-            a = n() - 1;
-        if (cur < 0)
-            SetIndex(a);
-        Paint();
+        lines.erase(lines.begin() + cur);
+        cur = std::min(cur, n() - 1);
     }
+    // The current line changes places with its neighbour and stays current;
+    // in a sequence of fewer than three frames no line moves.
     void Up() {
-        if (n() < 3 || cur < 1)
-            return;
-        std::swap(lines[size_t(cur - 1)], lines[size_t(cur)]);
-        SetIndex(cur - 1);
-        Paint();
+        if (n() >= 3 && cur > 0) {
+            std::swap(lines[size_t(cur - 1)], lines[size_t(cur)]);
+            --cur;
+        }
     }
     void Down() {
-        if (n() < 3 || cur < 0 || cur > n() - 2)
-            return;
-        std::swap(lines[size_t(cur + 1)], lines[size_t(cur)]);
-        SetIndex(cur + 1);
-        Paint();
+        if (n() >= 3 && cur < n() - 1) {
+            std::swap(lines[size_t(cur + 1)], lines[size_t(cur)]);
+            ++cur;
+        }
     }
-    void Prev() {
-        SetIndex(cur - 1);
-        if (cur < 0)
-            SetIndex(n() - 1);
-        Paint();
+    // < and > step round: before the first is the last, after the last the first.
+    void Prev() { cur = (cur + n() - 1) % n(); }
+    void Next() { cur = (cur + 1) % n(); }
+    // The current frame's nine bytes rotate; the line is written canonically.
+    void Roll(bool left) { lines[size_t(cur)] = Rolled(Current(), left); }
+    // The lines rotate under the current index, which stays.
+    void ListU() { std::rotate(lines.begin(), lines.begin() + 1, lines.end()); }
+    void ListD() { std::rotate(lines.rbegin(), lines.rbegin() + 1, lines.rend()); }
+    // The lines in the opposite order. A current first line goes with its
+    // line to the end; any other current line gives way to the first line.
+    void Reverse() {
+        std::reverse(lines.begin(), lines.end());
+        cur = cur == 0 ? n() - 1 : 0;
     }
-    void Next() {
-        SetIndex(cur == n() - 1 ? 0 : cur + 1);
-        Paint();
-    }
-    void Reset() {
+    // Clear, and a Load of a file with no lines: one blank frame.
+    void StartAnew() {
         lines = {kBlank};
         cur = 0;
     }
-    void Roll(bool left) {
-        if (cur < 0)
-            return;
-        std::vector<uint8_t> b = reference::ParseLine(lines[size_t(cur)]);
-        if (left)
-            std::rotate(b.begin(), b.begin() + 1, b.end());
-        else
-            std::rotate(b.begin(), b.end() - 1, b.end());
-        lines[size_t(cur)] = reference::FormatLine(b);
-        Paint();
+    void Load(const Lines& file) {
+        if (file.empty())
+            return StartAnew();
+        lines = file;
+        cur = 0;
     }
-    void ListU() {
-        if (n() == 0)
-            return;
-        const std::string t = lines[0];
-        for (int i = 0; i < n() - 1; ++i)
-            lines[size_t(i)] = lines[size_t(i + 1)];
-        lines[size_t(n() - 1)] = t;
-        Paint();
-    }
-    void ListD() {
-        if (n() == 0)
-            return;
-        const std::string t = lines[size_t(n() - 1)];
-        for (int k = n() - 1; k > 0; --k)
-            lines[size_t(k)] = lines[size_t(k - 1)];
-        lines[0] = t;
-        Paint();
-    }
-    // The last line is moved to place i, for i = 0 up to n - 2, by inserting
-    // a copy there and deleting the old one.
-    void Reverse() {
-        for (int i = 0; i < n() - 1; ++i) {
-            const std::string last = lines[size_t(n() - 1)];
-            Insert(i, last);
-            Delete(n() - 1);
-        }
-        Paint();
+    void Merge(const Lines& file) { lines.insert(lines.end(), file.begin(), file.end()); }
+
+private:
+    void AddAfterCurrent(const std::string& line) {
+        lines.insert(lines.begin() + cur + 1, line);
+        ++cur;
     }
 };
 
@@ -259,10 +218,7 @@ TListBoxStrings& Items() {
 }
 
 Lines WindowLines() {
-    Lines lines;
-    for (int i = 0; i < Items().Count(); ++i)
-        lines.push_back(Items().Get(i));
-    return lines;
+    return All(Items());
 }
 
 std::string Show(const Lines& lines, int cur) {
@@ -272,16 +228,36 @@ std::string Show(const Lines& lines, int cur) {
     return s;
 }
 
+// The window's lines, compared where they are: Check runs after every step.
+bool WindowHolds(const Lines& lines) {
+    if (size_t(Items().Count()) != lines.size())
+        return false;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (Items().Line(int(i)) != lines[i])
+            return false;
+    return true;
+}
+
+// Plain system calls: a stream's buffer is a fresh allocation each time,
+// which under the address sanitizer costs more than the write.
 void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f.write(bytes.data(), std::streamsize(bytes.size()));
-    if (!f)
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const bool written =
+        fd >= 0 && write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+    if (fd < 0 || close(fd) != 0 || !written)
         Fail("could not write " + path);
 }
 
 std::string ReadFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    std::string bytes;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return bytes;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+        bytes.append(buffer, size_t(n));
+    close(fd);
+    return bytes;
 }
 
 // Every property, after every step. `expectedError` is the start of the one
@@ -296,10 +272,10 @@ void Check(const Model& m, const char* step, const std::string& expectedError) {
         fail("the list is empty");
     if (cur < 0 || cur >= n)
         fail("the current index is out of range");
-    const std::vector<uint8_t> parsed = reference::ParseLine(Items().Get(cur));
+    const std::vector<uint8_t> parsed = reference::ParseLine(Items().Line(cur));
     if (!std::equal(parsed.begin(), parsed.end(), FrameBytes))
         fail("FrameBytes is not the parse of the current line");
-    if (WindowLines() != m.lines)
+    if (!WindowHolds(m.lines))
         fail("the lines differ from the model's");
     if (cur != m.cur)
         fail("the current index differs from the model's");
@@ -362,16 +338,17 @@ void MouseStep(Model& m, Input& in, bool down) {
     } else {
         CallHandler([&] { image->OnMouseMove(image, shift, X, Y); });
     }
+    // Left lights the segment under the pointer, right darkens it and wins
+    // over left; the line is written only when its frame changes.
     int digit = 0, bit = 0;
     if ((flags & 3) && SegmentAt(X, Y, digit, bit)) {
-        std::vector<uint8_t> b = reference::ParseLine(m.lines[size_t(m.cur)]);
-        const uint8_t old = b[size_t(digit)];
-        if (flags & 1)
-            b[size_t(digit)] |= uint8_t(1u << bit);
-        if (flags & 2)
-            b[size_t(digit)] &= uint8_t(~(1u << bit));
-        if (b[size_t(digit)] != old)
+        std::vector<uint8_t> b = reference::ParseLine(m.Current());
+        const bool lit = (b[size_t(digit)] >> bit) & 1;
+        const bool wanted = !(flags & 2);
+        if (lit != wanted) {
+            b[size_t(digit)] ^= uint8_t(1u << bit);
             m.lines[size_t(m.cur)] = reference::FormatLine(b);
+        }
     }
     Check(m, down ? "mouse down" : "mouse move", "");
 }
@@ -441,15 +418,15 @@ void RealKeyStep(Model& m, Input& in) {
     QApplication::sendEvent(WidgetOf(FormMain->ListBoxFrames), &event);
     switch (key) {
     case Qt::Key_Home:
-        m.SetIndex(0);
+        m.cur = 0;
         break;
     case Qt::Key_End:
-        m.SetIndex(m.n() - 1);
+        m.cur = m.n() - 1;
         break;
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
     case Qt::Key_D:
-        m.SetIndex(Items().ItemIndex());
+        m.cur = Items().ItemIndex();
         break;
     case Qt::Key_Up:
         m.Prev();
@@ -491,16 +468,11 @@ void OpenStep(Model& m, Input& in, bool merge) {
         error = "Cannot open file \"" + run->missing + "\". ";
     } else if (!run->answer.empty()) {
         const Lines file = SplitLines(bytes);
-        if (merge) {
-            m.lines.insert(m.lines.end(), file.begin(), file.end());
-        } else {
-            m.lines = file;
-            m.cur = -1;
-            if (file.empty())
-                m.Reset();
-        }
+        if (merge)
+            m.Merge(file);
+        else
+            m.Load(file);
         m.openName = m.saveName = run->answer;
-        m.Paint();
     }
     Check(m, merge ? "merge" : "load", error);
 }
@@ -527,10 +499,7 @@ void SaveStep(Model& m, Input& in) {
         Fail("the saved file is not the text form of the lines");
     TStringList back;
     back.LoadFromFile(run->target);
-    Lines read;
-    for (int i = 0; i < back.Count(); ++i)
-        read.push_back(back.Get(i));
-    if (read != m.lines)
+    if (All(back) != m.lines)
         Fail("the saved file loads back as other lines");
 }
 
@@ -601,10 +570,8 @@ void Step(Model& m, Input& in) {
         Click(FormMain->SpeedButtonClear);
         if (run->boxes != 1)
             Fail("Clear asked " + std::to_string(run->boxes) + " questions");
-        if (yes) {
-            m.Reset();
-            m.Paint();
-        }
+        if (yes)
+            m.StartAnew();
         return Check(m, yes ? "Clear, Yes" : "Clear, No", "");
     }
     case 13: { // the user picks a line: it becomes current, then OnClick
@@ -612,8 +579,7 @@ void Step(Model& m, Input& in) {
         Items().SetItemIndex(k);
         TListBox* box = FormMain->ListBoxFrames;
         CallHandler([box] { box->OnClick(box); });
-        m.SetIndex(k);
-        m.Paint();
+        m.cur = k;
         return Check(m, "line picked", "");
     }
     case 14:
@@ -641,15 +607,26 @@ void RemoveFiles() {
         std::filesystem::remove_all(run->dir);
 }
 
+// What an input finds: no lines, no file names, an empty clipboard. Freeing
+// what the last input made also keeps libFuzzer from taking the window's
+// lines for a leak and running the input again under the leak checker.
+void ForgetTheInput() {
+    Items().Clear();
+    AnsiString().swap(FormMain->OpenDialogSeq->FileName);
+    AnsiString().swap(FormMain->SaveDialogSeq->FileName);
+    QGuiApplication::clipboard()->clear();
+    std::vector<std::string>().swap(run->errors);
+    QApplication::processEvents(); // timers and posted events the steps left
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     (void)argc;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int toolkitArgc = 1;
-    new TApplication(toolkitArgc, *argv, VorkanIdentity()); // lives for the run, reached through Application
+    new OffscreenApplication(*argv); // lives for the run, reached through Application
     Application->Title = "VORKAN";
     Application->CreateForm(FormMain);
+    FormMain->ImageSegments->Bitmap()->SetSize(9, 1);
 
     run = new Run;
     std::string base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
@@ -675,6 +652,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
         run->askedSaving = saving;
         return AnsiString(run->answer);
     };
+    ForgetTheInput();
     return 0;
 }
 
@@ -687,10 +665,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < count; ++i)
         m.lines.push_back(StartingLine(in));
     m.cur = in.Byte() % count;
-    m.openName = FormMain->OpenDialogSeq->FileName;
-    m.saveName = FormMain->SaveDialogSeq->FileName;
 
-    Items().Clear();
     for (const auto& l : m.lines)
         Items().Add(l);
     Items().SetItemIndex(m.cur);
@@ -701,5 +676,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // longer ones only cost time.
     for (int steps = 0; steps < 32 && !in.Empty(); ++steps)
         Step(m, in);
+    ForgetTheInput();
     return 0;
 }

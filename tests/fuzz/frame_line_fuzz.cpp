@@ -8,8 +8,9 @@
 #include <cstring>
 #include <vector>
 
-#include "app/Identity.h"
 #include "app/UnitMain.h"
+#include "tests/AllLines.h"
+#include "tests/OffscreenApplication.h"
 #include "tests/fuzz/ReferenceFrameLine.h"
 
 namespace {
@@ -23,18 +24,11 @@ std::vector<uint8_t> Buffer() {
     return std::vector<uint8_t>(FrameBytes, FrameBytes + FrameSize);
 }
 
-std::vector<AnsiString> LinesOf(const TStrings& list) {
-    std::vector<AnsiString> lines;
-    for (int i = 0; i < list.Count(); ++i)
-        lines.push_back(list.Get(i));
-    return lines;
-}
-
 // Runs one of the two members and checks that only the current line may change.
 template <class Member> void Run(Member member, const char* name, const AnsiString& currentAfter) {
     TListBoxStrings& items = *FormMain->ListBoxFrames->Items();
     const int current = items.ItemIndex();
-    std::vector<AnsiString> expected = LinesOf(items);
+    std::vector<AnsiString> expected = All(items);
     expected[static_cast<size_t>(current)] = currentAfter;
     try {
         (FormMain->*member)();
@@ -44,7 +38,7 @@ template <class Member> void Run(Member member, const char* name, const AnsiStri
     }
     if (items.ItemIndex() != current)
         Fail("the current index moved");
-    if (LinesOf(items) != expected)
+    if (All(items) != expected)
         Fail("the list holds other lines than expected");
 }
 
@@ -71,10 +65,7 @@ void StoreAndCheck() {
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     (void)argc;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    // The toolkit keeps a reference to its argument count for the whole run.
-    static int toolkitArgc = 1;
-    new TApplication(toolkitArgc, *argv, VorkanIdentity()); // lives for the run, reached through Application
+    new OffscreenApplication(*argv); // lives for the run, reached through Application
     Application->Title = "VORKAN";
     Application->CreateForm(FormMain);
     return 0;

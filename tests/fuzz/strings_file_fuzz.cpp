@@ -9,16 +9,10 @@
 #include <vector>
 
 #include "platform/Classes.h"
-#include "tests/fuzz/ReferenceLines.h"
+#include "tests/AllLines.h"
+#include "tests/ReferenceLines.h"
 
 namespace {
-
-std::vector<AnsiString> LinesOf(const TStrings& list) {
-    std::vector<AnsiString> lines;
-    for (int i = 0; i < list.Count(); ++i)
-        lines.push_back(list.Get(i));
-    return lines;
-}
 
 [[noreturn]] void Fail(const char* what) {
     std::fprintf(stderr, "strings_file_fuzz: %s\n", what);
@@ -71,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const std::vector<AnsiString> expected =
         reference::SplitLines(std::string_view(reinterpret_cast<const char*>(data), size));
-    if (LinesOf(list) != expected)
+    if (All(list) != expected)
         Fail("the lines read differ from the lines between line ends");
 
     const AnsiString textForm = reference::TextForm(expected);
@@ -92,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const Exception& e) {
         Fail(("reading the saved file failed: " + e.Message()).c_str());
     }
-    if (LinesOf(again) != expected)
+    if (All(again) != expected)
         Fail("the saved file reads back as other lines");
     return 0;
 }
