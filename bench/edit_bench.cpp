@@ -31,56 +31,46 @@ TListBoxStrings& ListOf(int n) {
     return items;
 }
 
-void CommandIns(benchmark::State& state) {
+using Handler = void (TFormMain::*)(TObject*);
+// Puts back, untimed, what one run of a command changed, so that every run
+// starts from the same list of n lines.
+using Restore = void (*)(TListBoxStrings& items, int n);
+
+void BackToTheMiddle(TListBoxStrings& items, int n) {
+    items.SetItemIndex(n / 2);
+}
+void RemoveTheNewLine(TListBoxStrings& items, int n) {
+    items.Delete(items.ItemIndex());
+    BackToTheMiddle(items, n);
+}
+void PutALineBack(TListBoxStrings& items, int n) {
+    items.Insert(n / 2, BlankFrameLine);
+    BackToTheMiddle(items, n);
+}
+
+void Command(benchmark::State& state, Handler handler, Restore restore) {
     const int n = int(state.range(0));
     TListBoxStrings& items = ListOf(n);
     for (auto _ : state) {
-        FormMain->SpeedButtonInsClick(FormMain);
-        state.PauseTiming();
-        items.Delete(items.ItemIndex());
-        items.SetItemIndex(n / 2);
-        state.ResumeTiming();
+        (FormMain->*handler)(FormMain);
+        if (restore) {
+            state.PauseTiming();
+            restore(items, n);
+            state.ResumeTiming();
+        }
     }
 }
-BENCHMARK(CommandIns)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
-void CommandDel(benchmark::State& state) {
-    const int n = int(state.range(0));
-    TListBoxStrings& items = ListOf(n);
-    for (auto _ : state) {
-        FormMain->SpeedButtonDelClick(FormMain);
-        state.PauseTiming();
-        items.Insert(n / 2, BlankFrameLine);
-        items.SetItemIndex(n / 2);
-        state.ResumeTiming();
-    }
-}
-BENCHMARK(CommandDel)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
-
-void CommandUp(benchmark::State& state) {
-    const int n = int(state.range(0));
-    TListBoxStrings& items = ListOf(n);
-    for (auto _ : state) {
-        FormMain->SpeedButtonUpClick(FormMain);
-        state.PauseTiming();
-        items.SetItemIndex(n / 2);
-        state.ResumeTiming();
-    }
-}
-BENCHMARK(CommandUp)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
-
-void CommandListU(benchmark::State& state) {
-    ListOf(int(state.range(0)));
-    for (auto _ : state)
-        FormMain->SpeedButtonListUClick(FormMain);
-}
-BENCHMARK(CommandListU)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
-
-void CommandReverse(benchmark::State& state) {
-    ListOf(int(state.range(0)));
-    for (auto _ : state)
-        FormMain->SpeedButtonReverseClick(FormMain);
-}
-BENCHMARK(CommandReverse)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+// List U and Reverse leave a list of the same lines, as good to start from.
+BENCHMARK_CAPTURE(Command, Ins, &TFormMain::SpeedButtonInsClick, RemoveTheNewLine)
+    ->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Command, Del, &TFormMain::SpeedButtonDelClick, PutALineBack)
+    ->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Command, Up, &TFormMain::SpeedButtonUpClick, BackToTheMiddle)
+    ->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Command, ListU, &TFormMain::SpeedButtonListUClick, Restore(nullptr))
+    ->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Command, Reverse, &TFormMain::SpeedButtonReverseClick, Restore(nullptr))
+    ->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
 } // namespace

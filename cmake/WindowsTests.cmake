@@ -24,6 +24,7 @@ set(VORKAN_WINE_SOURCE_DIR "Z:${CMAKE_SOURCE_DIR}")
 add_executable(windows_unit_tests
   tests/unit_main.cpp
   platform/strings_tests.cpp
+  platform/strings_memory_tests.cpp
   platform/text_lines_tests.cpp
   platform/bmp_tests.cpp
   model/frame_line_tests.cpp
@@ -32,7 +33,7 @@ add_executable(windows_unit_tests
 )
 # Its operator new and delete are malloc and free, which GCC cannot see
 # match where it inlines them.
-set_source_files_properties(platform/strings_tests.cpp PROPERTIES
+set_source_files_properties(platform/strings_memory_tests.cpp PROPERTIES
   COMPILE_OPTIONS -Wno-mismatched-new-delete)
 target_compile_definitions(windows_unit_tests PRIVATE
   VORKAN_ASSETS_DIR="${VORKAN_WINE_SOURCE_DIR}/assets")

@@ -1,33 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <cstdlib>
-#include <new>
+#include <functional>
 
 #include "platform/ListBoxStrings.h"
-
-// ---- allocation failure on demand, for the out-of-memory rule
-
-namespace {
-// Allocations of this many bytes or more fail while it is set; small ones,
-// such as an error message, still succeed.
-bool failAllocations = false;
-constexpr std::size_t kFailFrom = 100;
-} // namespace
-
-void* operator new(std::size_t size) {
-    if (failAllocations && size >= kFailFrom)
-        throw std::bad_alloc();
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "tests/AllLines.h"
 
 namespace {
 
@@ -37,13 +14,6 @@ TListBoxStrings Lines(int n, int current) {
         list.Add("line " + std::to_string(i));
     list.SetItemIndex(current);
     return list;
-}
-
-std::vector<AnsiString> All(const TStrings& s) {
-    std::vector<AnsiString> v;
-    for (int i = 0; i < s.Count(); ++i)
-        v.push_back(s.Get(i));
-    return v;
 }
 
 // ---- the current index under every operation
@@ -145,73 +115,81 @@ TEST(ListLines, InsertAndDeleteMoveTheFollowingLines) {
     EXPECT_EQ(All(list), (std::vector<AnsiString>{"new", "line 1", "last"}));
 }
 
-TEST(ListLines, ReadOutsideFailsWithTheIndexAndChangesNothing) {
-    TListBoxStrings list = Lines(3, 1);
-    for (int bad : {-1, 3, 100}) {
+// Reading, writing, inserting or exchanging at an index outside the list
+// fails with that index in the message, and the list stays as it was.
+TEST(ListLines, AnIndexOutsideFailsWithItAndChangesNothing) {
+    using Op = std::function<void(TListBoxStrings&)>;
+    auto get = [](int i) -> Op { return [i](TListBoxStrings& l) { l.Get(i); }; };
+    auto put = [](int i) -> Op { return [i](TListBoxStrings& l) { l.Put(i, "x"); }; };
+    auto insert = [](int i) -> Op { return [i](TListBoxStrings& l) { l.Insert(i, "x"); }; };
+    auto exchange = [](int i, int j) -> Op {
+        return [i, j](TListBoxStrings& l) { l.Exchange(i, j); };
+    };
+    struct Case {
+        const char* what;
+        int count, current;
+        Op op;
+        int reported;
+    } cases[] = {
+        {"read at -1", 3, 1, get(-1), -1},
+        {"read at the count", 3, 1, get(3), 3},
+        {"read far beyond", 3, 1, get(100), 100},
+        {"write at -1", 2, 0, put(-1), -1},
+        {"write at the count", 2, 0, put(2), 2},
+        {"write the current line of an empty list", 0, -1, put(-1), -1},
+        {"insert beyond the end", 2, 0, insert(3), 3},
+        {"insert at -1", 2, 0, insert(-1), -1},
+        {"exchange with the count", 4, 1, exchange(0, 4), 4},
+        {"exchange from -1", 4, 1, exchange(-1, 0), -1},
+        {"exchange with -1", 4, 1, exchange(1, -1), -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TListBoxStrings list = Lines(c.count, c.current);
+        const std::vector<AnsiString> before = All(list);
         try {
-            list.Get(bad);
-            FAIL() << "read at " << bad << " did not fail";
+            c.op(list);
+            ADD_FAILURE() << "did not fail";
         } catch (const EStringListError& e) {
-            EXPECT_EQ(e.Message(), "List index out of bounds (" + std::to_string(bad) + ")");
+            EXPECT_EQ(e.Message(), "List index out of bounds (" + std::to_string(c.reported) + ")");
         }
+        EXPECT_EQ(All(list), before);
+        EXPECT_EQ(list.ItemIndex(), c.current);
     }
-    EXPECT_EQ(list.Count(), 3);
-    EXPECT_EQ(list.ItemIndex(), 1);
 }
 
-TEST(ListLines, WriteAndInsertOutsideFailWithoutChange) {
-    TListBoxStrings list = Lines(2, 0);
-    EXPECT_THROW(list.Put(-1, "x"), EStringListError);
-    EXPECT_THROW(list.Put(2, "x"), EStringListError);
-    EXPECT_THROW(list.Insert(3, "x"), EStringListError);
-    EXPECT_THROW(list.Insert(-1, "x"), EStringListError);
-    EXPECT_EQ(All(list), (std::vector<AnsiString>{"line 0", "line 1"}));
-    TListBoxStrings empty;
-    EXPECT_THROW(empty.Put(empty.ItemIndex(), "x"), EStringListError);
-    EXPECT_EQ(empty.Count(), 0);
-}
-
-TEST(ListLines, ExchangeSwapsTwoLinesOrFailsWithoutChange) {
+TEST(ListLines, ExchangeSwapsTwoLines) {
     TListBoxStrings list = Lines(4, 1);
     list.Exchange(0, 3);
     EXPECT_EQ(All(list), (std::vector<AnsiString>{"line 3", "line 1", "line 2", "line 0"}));
     list.Exchange(2, 2);
     EXPECT_EQ(All(list), (std::vector<AnsiString>{"line 3", "line 1", "line 2", "line 0"}));
-    for (auto [i, j] : {std::pair{0, 4}, std::pair{-1, 0}, std::pair{1, -1}}) {
-        try {
-            list.Exchange(i, j);
-            FAIL() << "exchange of " << i << " and " << j << " did not fail";
-        } catch (const EStringListError& e) {
-            EXPECT_EQ(e.Message(),
-                      "List index out of bounds (" + std::to_string(i < 0 || i > 3 ? i : j) + ")");
-        }
-    }
-    EXPECT_EQ(All(list), (std::vector<AnsiString>{"line 3", "line 1", "line 2", "line 0"}));
     EXPECT_EQ(list.ItemIndex(), 1);
 }
 
-// Moving lines around must not depend on memory for copies of them.
-TEST(ListLines, ExchangeNeedsNoMemory) {
+// The list keeps texts of its own: a caller's string that changes after it
+// was added, inserted or written changes no line, and a line read keeps its
+// text when the list changes afterwards, also when its store grows.
+TEST(ListLines, LinesAreTheListsOwnCopies) {
     TListBoxStrings list;
-    const AnsiString a(kFailFrom, 'a'), b(kFailFrom, 'b');
-    list.Add(a);
-    list.Add(b);
-    failAllocations = true;
-    try {
-        list.Exchange(0, 1);
-    } catch (...) {
-        failAllocations = false;
-        FAIL() << "exchange needed memory";
-    }
-    failAllocations = false;
-    EXPECT_EQ(All(list), (std::vector<AnsiString>{b, a}));
-}
+    AnsiString given(40, 'a');
+    list.Add(given);
+    given.assign(40, 'b');
+    list.Insert(0, given);
+    given.assign(40, 'c');
+    list.Put(1, given);
+    given.assign(40, 'd');
+    EXPECT_EQ(All(list), (std::vector<AnsiString>{AnsiString(40, 'b'), AnsiString(40, 'c')}));
 
-TEST(ListLines, ReadGivesACopy) {
-    TListBoxStrings list = Lines(1, 0);
-    AnsiString copy = list.Get(0);
-    copy[0] = 'X';
-    EXPECT_EQ(list.Get(0), "line 0");
+    AnsiString read = list.Get(0);
+    read[0] = 'X';
+    EXPECT_EQ(list.Get(0), AnsiString(40, 'b'));
+    const AnsiString kept = list.Get(1);
+    list.Put(1, "other");
+    for (int i = 0; i < 1000; ++i)
+        list.Insert(0, AnsiString(40, 'e'));
+    list.Clear();
+    EXPECT_EQ(kept, AnsiString(40, 'c'));
 }
 
 TEST(ListLines, BytesAndLengthsAreKeptAsTheyAre) {
@@ -260,28 +238,6 @@ TEST(ListLines, SetTextSplitsOnEveryLineEnd) {
         list.SetText(c.text);
         EXPECT_EQ(All(list), c.lines) << testing::PrintToString(c.text);
     }
-}
-
-TEST(ListLines, OutOfMemoryOnInsertLeavesTheListUnchanged) {
-    TListBoxStrings list = Lines(3, 1);
-    // A line long enough that its copy needs one of the failing allocations.
-    const AnsiString text(kFailFrom, 'z');
-    for (int at : {0, 3}) {
-        failAllocations = true;
-        try {
-            list.Insert(at, text);
-            failAllocations = false;
-            FAIL() << "insert did not fail";
-        } catch (const EOutOfResources& e) {
-            failAllocations = false;
-            EXPECT_EQ(e.Message(), "Unable to insert a line");
-        }
-    }
-    failAllocations = true;
-    EXPECT_THROW(list.Add(text), EOutOfResources);
-    failAllocations = false;
-    EXPECT_EQ(All(list), (std::vector<AnsiString>{"line 0", "line 1", "line 2"}));
-    EXPECT_EQ(list.ItemIndex(), 1);
 }
 
 // ---- what a view is told

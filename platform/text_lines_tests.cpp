@@ -5,33 +5,17 @@
 
 #include "platform/Classes.h"
 #include "platform/TextLines.h"
+#include "tests/AllLines.h"
+#include "tests/ReferenceLines.h"
 
 namespace {
 
-// The reading rule, one byte at a time.
-std::vector<AnsiString> PlainSplit(const AnsiString& bytes) {
-    const AnsiString text = bytes.substr(0, bytes.find('\0'));
-    std::vector<AnsiString> lines;
-    size_t i = 0;
-    while (i < text.size()) {
-        AnsiString line;
-        while (i < text.size() && text[i] != '\r' && text[i] != '\n')
-            line += text[i++];
-        lines.push_back(line);
-        if (i < text.size() && text[i] == '\r')
-            ++i;
-        if (i < text.size() && text[i] == '\n')
-            ++i;
-    }
-    return lines;
-}
+using reference::SplitLines;
 
 std::vector<AnsiString> FastSplit(const AnsiString& text) {
     TStringList list;
     list.SetText(text);
-    std::vector<AnsiString> lines;
-    for (int i = 0; i < list.Count(); ++i)
-        lines.push_back(list.Get(i));
+    const std::vector<AnsiString> lines = All(list);
     EXPECT_EQ(CountTextLines(text), lines.size());
     return lines;
 }
@@ -43,7 +27,7 @@ TEST(TextLines, EveryLineEndAtEveryPlaceInABlock) {
             for (size_t after : {0, 1, 15, 16, 17, 33}) {
                 const AnsiString text =
                     AnsiString(before, '\xE9') + ending + AnsiString(after, 'x');
-                EXPECT_EQ(FastSplit(text), PlainSplit(text)) << testing::PrintToString(text);
+                EXPECT_EQ(FastSplit(text), SplitLines(text)) << testing::PrintToString(text);
             }
     }
 }
@@ -55,7 +39,7 @@ TEST(TextLines, MixedTextsOfEveryLength) {
         AnsiString text(random() % 120, ' ');
         for (char& c : text)
             c = alphabet[random() % (round % 2 ? 7 : 6)]; // every other text without NUL
-        EXPECT_EQ(FastSplit(text), PlainSplit(text)) << testing::PrintToString(text);
+        EXPECT_EQ(FastSplit(text), SplitLines(text)) << testing::PrintToString(text);
     }
 }
 

@@ -121,13 +121,6 @@ protected:
         return ::testing::AssertionFailure() << "the display is not the current line's frame";
     }
 
-    // A pixel no frame draws, inside digit 0: any redraw replaces it.
-    void MarkDisplay() {
-        uint8_t* p = form->ImageDisplay->Bitmap()->ScanLine(35) + 3 * 25;
-        p[0] = 1, p[1] = 2, p[2] = 3;
-    }
-    bool MarkStillThere() const { return DisplayPixel(25, 35) == std::array<uint8_t, 3>{1, 2, 3}; }
-
     void SendKey(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
                  const QString& text = {}, bool autoRepeat = false) {
         QKeyEvent event(QEvent::KeyPress, key, modifiers, text, autoRepeat);

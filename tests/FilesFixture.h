@@ -2,6 +2,7 @@
 // and its file dialogs and boxes answered as a user would.
 #pragma once
 
+#include "tests/AllLines.h"
 #include "tests/FileDialogs.h"
 #include "tests/FormFixture.h"
 #include "tests/MessageBoxAnswer.h"
@@ -21,19 +22,6 @@ inline AnsiString Reason(int code) {
     while (!text.empty() && text.back() == '.')
         text.pop_back();
     return text;
-}
-
-inline std::vector<AnsiString> All(const TStrings& s) {
-    std::vector<AnsiString> v;
-    for (int i = 0; i < s.Count(); ++i)
-        v.push_back(s.Get(i));
-    return v;
-}
-
-inline std::array<uint8_t, FrameSize> Bytes() {
-    std::array<uint8_t, FrameSize> b;
-    std::copy(std::begin(FrameBytes), std::end(FrameBytes), b.begin());
-    return b;
 }
 
 class Files : public MainFormTest {

@@ -6,11 +6,20 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QWidget>
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <vector>
 
 #include "app/UnitMain.h"
 #include "platform/qt/QtNative.h"
+
+// The frame buffer's bytes as they are now.
+inline std::array<uint8_t, FrameSize> Bytes() {
+    std::array<uint8_t, FrameSize> b;
+    std::copy(std::begin(FrameBytes), std::end(FrameBytes), b.begin());
+    return b;
+}
 
 class FormTest : public testing::Test {
 protected:
@@ -48,6 +57,13 @@ protected:
             all.insert(all.end(), b->ScanLine(y), b->ScanLine(y) + 3 * b->Width());
         return all;
     }
+
+    // A pixel no frame draws, inside digit 0: any redraw replaces it.
+    void MarkDisplay() {
+        uint8_t* p = form->ImageDisplay->Bitmap()->ScanLine(35) + 3 * 25;
+        p[0] = 1, p[1] = 2, p[2] = 3;
+    }
+    bool MarkStillThere() const { return DisplayPixel(25, 35) == std::array<uint8_t, 3>{1, 2, 3}; }
 
     // A mouse event on the display, with the buttons held after it.
     void Mouse(QEvent::Type type, int x, int y, Qt::MouseButton button, Qt::MouseButtons held) {

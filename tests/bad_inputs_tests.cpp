@@ -1,6 +1,7 @@
 // Files that are no sequence at all, loaded through the real window: each
 // loads, shows its first line and saves back as the text form of its lines.
 #include "tests/FilesFixture.h"
+#include "tests/ReferenceLines.h"
 #include "platform/qt/ListView.h"
 
 #include <atomic>
@@ -12,36 +13,8 @@
 
 namespace {
 
-// The reading rule byte by byte: a zero byte ends the text, CR LF, a lone
-// CR and a lone LF each end one line, a line end at the very end adds none.
-std::vector<AnsiString> LinesOf(const AnsiString& bytes) {
-    std::vector<AnsiString> lines;
-    AnsiString line;
-    bool open = false;
-    for (size_t i = 0; i < bytes.size() && bytes[i] != '\0'; ++i) {
-        const char c = bytes[i];
-        if (c != '\r' && c != '\n') {
-            line += c;
-            open = true;
-            continue;
-        }
-        lines.push_back(line);
-        line.clear();
-        open = false;
-        if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
-            ++i;
-    }
-    if (open)
-        lines.push_back(line);
-    return lines;
-}
-
-AnsiString TextForm(const std::vector<AnsiString>& lines) {
-    AnsiString text;
-    for (const AnsiString& l : lines)
-        text += l + "\r\n";
-    return text;
-}
+using reference::SplitLines;
+using reference::TextForm;
 
 AnsiString RandomBytes(size_t size, unsigned seed, unsigned low, unsigned high) {
     std::mt19937 random(seed);
@@ -105,7 +78,7 @@ TEST_F(BadInputs, LoadShowAndSaveTheirTextForm) {
         const AnsiString in = "in" + std::to_string(n) + ".txt";
         const AnsiString out = "out" + std::to_string(n++) + ".txt";
         Write(in, c.bytes);
-        const std::vector<AnsiString> lines = LinesOf(c.bytes);
+        const std::vector<AnsiString> lines = SplitLines(c.bytes);
         ASSERT_FALSE(lines.empty()) << c.what << ": a case that loads nothing shows nothing";
         const AnsiString saved = LoadShowAndSave(in, out);
         EXPECT_EQ(All(Lines()), lines) << c.what;

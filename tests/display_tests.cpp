@@ -151,12 +151,22 @@ TEST_F(Display, WithNoLinesTheDisplayIsDarkAndPaintsReportNothing) {
     EXPECT_EQ(Lines().ItemIndex(), -1);
 }
 
-TEST_F(Display, DrawingHoldsTheCanvasLockOnlyWhileItDraws) {
+// A draw whose line cannot be read fails before it touches a pixel: with
+// the frame buffer cleared under a lit display, drawing anything first would
+// show. The next draw with a line shows that line.
+TEST_F(Display, ADrawThatCannotReadItsLineChangesNoPixel) {
     SetLines({BlankFrameLine});
-    EXPECT_EQ(form->ImageDisplay->Canvas()->LockCount(), 0);
-    Lines().Clear(); // the read fails before the lock is taken
+    const auto blank = DisplayBytes();
+    SetLines({Line(0xFF)});
+    const auto lit = DisplayBytes();
+    ASSERT_NE(lit, blank);
+    form->ClearFrameBytes();
+    Lines().Clear();
     EXPECT_THROW(form->DrawFrame(form->ImageDisplay->Bitmap(), 25, 35), EStringListError);
-    EXPECT_EQ(form->ImageDisplay->Canvas()->LockCount(), 0);
+    EXPECT_EQ(DisplayBytes(), lit);
+    EXPECT_EQ(Bytes(), (std::array<uint8_t, FrameSize>{}));
+    SetLines({BlankFrameLine});
+    EXPECT_EQ(DisplayBytes(), blank);
 }
 
 } // namespace

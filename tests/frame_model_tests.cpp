@@ -4,12 +4,6 @@ namespace {
 
 using FrameModel = FormTest;
 
-std::array<uint8_t, FrameSize> Bytes() {
-    std::array<uint8_t, FrameSize> b;
-    std::copy(std::begin(FrameBytes), std::end(FrameBytes), b.begin());
-    return b;
-}
-
 TEST_F(FrameModel, ResetStartsOneBlankFrameWhateverWasThere) {
     EXPECT_EQ(Lines().Count(), 1);
     EXPECT_EQ(Lines().Get(0), BlankFrameLine);

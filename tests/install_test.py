@@ -6,13 +6,15 @@ import configparser
 import glob
 import os
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
 import unittest
 import xml.etree.ElementTree as ElementTree
-import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "e2e"))
+
+import png  # noqa: E402
 
 BUILD_DIR = sys.argv.pop(1) if len(sys.argv) > 1 else os.path.join(
     os.path.dirname(__file__), "..", "build")
@@ -26,51 +28,6 @@ def read_desktop_entry(path):
     if not entry.read(path):
         raise AssertionError(f"no menu entry at {path}")
     return entry["Desktop Entry"]
-
-
-def read_png(path):
-    """(width, height, colour type, rows of bytes) of an 8-bit, non-interlaced PNG."""
-    with open(path, "rb") as f:
-        data = f.read()
-    if data[:8] != b"\x89PNG\r\n\x1a\n":
-        raise AssertionError(f"{path} is no PNG file")
-    pos, header, idat = 8, None, b""
-    while pos < len(data):
-        length, kind = struct.unpack_from(">I4s", data, pos)
-        body = data[pos + 8:pos + 8 + length]
-        if kind == b"IHDR":
-            header = struct.unpack(">IIBBBBB", body)
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + length
-    width, height, depth, colour, _, _, interlace = header
-    if depth != 8 or interlace:
-        raise AssertionError(f"{path}: depth {depth}, interlace {interlace} is not handled")
-    channels = {2: 3, 6: 4}[colour]
-    raw = zlib.decompress(idat)
-    stride = width * channels
-    rows, previous = [], bytes(stride)
-    for r in range(height):
-        kind = raw[r * (stride + 1)]
-        line = bytearray(raw[r * (stride + 1) + 1:(r + 1) * (stride + 1)])
-        for i in range(stride):
-            left = line[i - channels] if i >= channels else 0
-            up = previous[i]
-            corner = previous[i - channels] if i >= channels else 0
-            if kind == 1:
-                line[i] = (line[i] + left) & 0xFF
-            elif kind == 2:
-                line[i] = (line[i] + up) & 0xFF
-            elif kind == 3:
-                line[i] = (line[i] + (left + up) // 2) & 0xFF
-            elif kind == 4:
-                p = left + up - corner
-                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
-                pred = left if pa <= pb and pa <= pc else up if pb <= pc else corner
-                line[i] = (line[i] + pred) & 0xFF
-        rows.append(bytes(line))
-        previous = line
-    return width, height, colour, rows
 
 
 class InstallTest(unittest.TestCase):
@@ -137,7 +94,7 @@ class InstallTest(unittest.TestCase):
             with self.subTest(size=size):
                 folder = os.path.join(theme, f"{size}x{size}", "apps")
                 self.assertEqual(os.listdir(folder), [self.app_id + ".png"])
-                width, height, colour, rows = read_png(os.path.join(folder, self.app_id + ".png"))
+                width, height, colour, rows = png.read(os.path.join(folder, self.app_id + ".png"))
                 self.assertEqual((width, height, colour), (size, size, 6), "RGBA")
                 alpha = [row[3::4] for row in rows]
                 for x, y in ((0, 0), (size - 1, 0), (0, size - 1), (size - 1, size - 1)):

@@ -1,3 +1,4 @@
+#include "tests/AllLines.h"
 #include "tests/FormFixture.h"
 
 namespace {
@@ -10,27 +11,46 @@ AnsiString WithTail(const AnsiString& canonical) {
     return canonical + kKeep;
 }
 
-// Marks a pixel inside digit 0 so a redraw shows.
-void MarkDisplay(TFormMain* f) {
-    uint8_t* p = f->ImageDisplay->Bitmap()->ScanLine(35) + 3 * 25;
-    p[0] = 1, p[1] = 2, p[2] = 3;
-}
-bool MarkStillThere(const TFormMain* f) {
-    const uint8_t* p = f->ImageDisplay->Bitmap()->ScanLine(35) + 3 * 25;
-    return p[0] == 1 && p[1] == 2 && p[2] == 3;
-}
+const AnsiString kLitBar = "db #00,#00,#00,#02,#00,#00,#00,#00,#00"; // digit 3, upper right bar
 
-TEST_F(MouseEditing, LeftLightsAndRightDarkens) {
-    SetLines({BlankFrameLine});
-    Press(269, 55, Qt::LeftButton);
-    EXPECT_EQ(Lines().Get(0), "db #00,#00,#00,#02,#00,#00,#00,#00,#00");
-    EXPECT_EQ(Lines().ItemIndex(), 0);
-    Press(269, 55, Qt::RightButton);
-    EXPECT_EQ(Lines().Get(0), BlankFrameLine);
-    Press(65, 100, Qt::LeftButton);
-    Press(613, 100, Qt::LeftButton);
-    EXPECT_EQ(Lines().Get(0), "db #80,#00,#00,#00,#00,#00,#00,#00,#80");
-    EXPECT_TRUE(errors.empty());
+// A press that changes a bit writes the current line, canonically, and
+// redraws; no other line and not the current index change.
+TEST_F(MouseEditing, APressThatChangesABitWritesTheLineAndRedraws) {
+    struct Case {
+        const char* what;
+        std::vector<AnsiString> lines;
+        int current;
+        int x, y;
+        Qt::MouseButton button;
+        Qt::MouseButtons held;
+        std::vector<AnsiString> after;
+    } cases[] = {
+        {"left lights a dark bar", {WithTail(BlankFrameLine)}, 0, 269, 55, Qt::LeftButton,
+         Qt::LeftButton, {kLitBar}},
+        {"right darkens a lit bar", {WithTail(kLitBar)}, 0, 269, 55, Qt::RightButton,
+         Qt::RightButton, {BlankFrameLine}},
+        {"both darken a lit bar", {kLitBar}, 0, 269, 55, Qt::RightButton,
+         Qt::LeftButton | Qt::RightButton, {BlankFrameLine}},
+        {"the point of the first digit", {BlankFrameLine}, 0, 65, 100, Qt::LeftButton,
+         Qt::LeftButton, {"db #80,#00,#00,#00,#00,#00,#00,#00,#00"}},
+        {"the point of the last digit", {"db #80,#00,#00,#00,#00,#00,#00,#00,#00"}, 0, 613, 100,
+         Qt::LeftButton, Qt::LeftButton, {"db #80,#00,#00,#00,#00,#00,#00,#00,#80"}},
+        {"only the current line",
+         {"db #11,#11,#11,#11,#11,#11,#11,#11,#11", BlankFrameLine, "other"}, 1, 269, 55,
+         Qt::LeftButton, Qt::LeftButton,
+         {"db #11,#11,#11,#11,#11,#11,#11,#11,#11", kLitBar, "other"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetLines(c.lines, c.current);
+        MarkDisplay();
+        errors.clear();
+        Press(c.x, c.y, c.button, c.held);
+        EXPECT_EQ(All(Lines()), c.after);
+        EXPECT_EQ(Lines().ItemIndex(), c.current);
+        EXPECT_FALSE(MarkStillThere()) << "not redrawn";
+        EXPECT_TRUE(errors.empty());
+    }
 }
 
 TEST_F(MouseEditing, TheDisplayShowsTheLitBar) {
@@ -41,72 +61,50 @@ TEST_F(MouseEditing, TheDisplayShowsTheLitBar) {
     EXPECT_EQ(DisplayPixel(269, 55), (std::array<uint8_t, 3>{sheet[0], sheet[1], sheet[2]}));
 }
 
-TEST_F(MouseEditing, OnlyTheCurrentLineChanges) {
-    SetLines({"db #11,#11,#11,#11,#11,#11,#11,#11,#11", BlankFrameLine, "other"}, 1);
-    Press(269, 55, Qt::LeftButton);
-    EXPECT_EQ(Lines().Get(0), "db #11,#11,#11,#11,#11,#11,#11,#11,#11");
-    EXPECT_EQ(Lines().Get(1), "db #00,#00,#00,#02,#00,#00,#00,#00,#00");
-    EXPECT_EQ(Lines().Get(2), "other");
-    EXPECT_EQ(Lines().ItemIndex(), 1);
-}
-
-// Events that must neither write the line nor redraw.
+// Events that must neither write a line, nor touch the frame buffer, nor
+// redraw: each is pressed and then moved over with the same buttons held.
 TEST_F(MouseEditing, EventsThatChangeNoBitDoNothing) {
-    const AnsiString lit = "db #00,#00,#00,#02,#00,#00,#00,#00,#00";
     struct Case {
-        const char* what;
-        AnsiString line;
+        std::string what;
+        std::vector<AnsiString> lines;
         int x, y;
         Qt::MouseButton button;
         Qt::MouseButtons held;
-    } cases[] = {
-        {"left over a lit bar", lit, 269, 55, Qt::LeftButton, Qt::LeftButton},
-        {"right over a dark bar", BlankFrameLine, 269, 55, Qt::RightButton, Qt::RightButton},
-        {"both over a dark bar", BlankFrameLine, 269, 55, Qt::RightButton,
-         Qt::LeftButton | Qt::RightButton},
-        {"middle alone", BlankFrameLine, 269, 55, Qt::MiddleButton, Qt::MiddleButton},
-        {"inside the upper loop", BlankFrameLine, 47, 55, Qt::LeftButton, Qt::LeftButton},
     };
-    for (const Case& c : cases) {
-        SetLines({WithTail(c.line)});
-        MarkDisplay(form);
-        Press(c.x, c.y, c.button, c.held);
-        EXPECT_EQ(Lines().Get(0), WithTail(c.line)) << c.what;
-        EXPECT_TRUE(MarkStillThere(form)) << c.what << ": redrawn";
-    }
-}
-
-TEST_F(MouseEditing, WithNoCurrentLineNothingIsEdited) {
-    SetLines({BlankFrameLine});
-    Lines().Clear();
-    Press(269, 55, Qt::LeftButton);
-    EXPECT_EQ(Lines().Count(), 0);
-    EXPECT_EQ(FrameBytes[3], 0) << "the frame buffer was changed";
-    EXPECT_TRUE(errors.empty());
-}
-
-TEST_F(MouseEditing, BothButtonsDarkenALitBar) {
-    SetLines({"db #00,#00,#00,#02,#00,#00,#00,#00,#00"});
-    Press(269, 55, Qt::RightButton, Qt::LeftButton | Qt::RightButton);
-    EXPECT_EQ(Lines().Get(0), BlankFrameLine);
-}
-
-TEST_F(MouseEditing, NothingOutsideTheDigits) {
+    std::vector<Case> cases = {
+        {"left over a lit bar", {WithTail(kLitBar)}, 269, 55, Qt::LeftButton, Qt::LeftButton},
+        {"right over a dark bar", {WithTail(BlankFrameLine)}, 269, 55, Qt::RightButton,
+         Qt::RightButton},
+        {"both over a dark bar", {WithTail(BlankFrameLine)}, 269, 55, Qt::RightButton,
+         Qt::LeftButton | Qt::RightButton},
+        {"middle alone", {WithTail(BlankFrameLine)}, 269, 55, Qt::MiddleButton, Qt::MiddleButton},
+        {"inside the upper loop", {WithTail(BlankFrameLine)}, 47, 55, Qt::LeftButton,
+         Qt::LeftButton},
+        {"no current line: an empty list", {}, 269, 55, Qt::LeftButton, Qt::LeftButton},
+    };
     // Rows 34 and 105, the margins, and the gap between digits 0 and 1, each
     // probed at positions that would hit a segment in the other coordinate.
     const std::pair<int, int> outside[] = {
-        {269, 34},  {269, 105}, {269, 136}, {0, 55},  {24, 100},  {70, 55},   {92, 100},
+        {269, 34},  {269, 105}, {269, 136}, {0, 55},  {24, 100},  {70, 55},  {92, 100},
         {614, 100}, {640, 55},  {700, 55},  {-1, 55}, {-30, 100}, {269, -10}, {-50, -50},
+        {24, 20},
     };
-    SetLines({WithTail(BlankFrameLine)});
-    MarkDisplay(form);
-    Press(24, 20, Qt::LeftButton); // the drag starts in the margin
-    for (auto [x, y] : outside) {
-        Move(x, y, Qt::LeftButton);
-        Press(x, y, Qt::LeftButton);
+    for (auto [x, y] : outside)
+        cases.push_back({"outside the digits at " + std::to_string(x) + "," + std::to_string(y),
+                         {WithTail(BlankFrameLine)}, x, y, Qt::LeftButton, Qt::LeftButton});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetLines(c.lines);
+        const auto bytes = Bytes();
+        MarkDisplay();
+        errors.clear();
+        Press(c.x, c.y, c.button, c.held);
+        Move(c.x, c.y, c.held);
+        EXPECT_EQ(All(Lines()), c.lines);
+        EXPECT_EQ(Bytes(), bytes) << "the frame buffer changed";
+        EXPECT_TRUE(MarkStillThere()) << "redrawn";
+        EXPECT_TRUE(errors.empty());
     }
-    EXPECT_EQ(Lines().Get(0), WithTail(BlankFrameLine));
-    EXPECT_TRUE(MarkStillThere(form));
 }
 
 TEST_F(MouseEditing, DraggingLightsWhatThePointerIsOverAtMoveEvents) {

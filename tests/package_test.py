@@ -78,14 +78,19 @@ class PackageTest(unittest.TestCase):
 
     @classmethod
     def tearDownClass(cls):
+        shutil.rmtree(cls.tmp, ignore_errors=True)
+
+    @staticmethod
+    def purge_if_installed():
         if installed():
             subprocess.run(APT + ["purge", PACKAGE], capture_output=True)
-        shutil.rmtree(cls.tmp, ignore_errors=True)
 
     def field(self, name):
         return run("dpkg-deb", "-f", self.deb, name).strip()
 
-    def test_1_control_fields(self):
+    # Each test reads only the package file or leaves the system as it found
+    # it, so they pass in any order.
+    def test_control_fields(self):
         self.assertEqual(os.path.basename(self.deb),
                          f"{PACKAGE}_{self.field('Version')}_{self.field('Architecture')}.deb")
         # Computed from the program's libraries, not written by hand.
@@ -97,7 +102,7 @@ class PackageTest(unittest.TestCase):
         self.assertTrue(0 < len(summary) < 80, summary)
         self.assertGreater(len(long.split()), 20, "a long description follows the summary")
 
-    def test_2_lintian_finds_no_error(self):
+    def test_lintian_finds_no_error(self):
         result = subprocess.run(["lintian", "--no-tag-display-limit", self.deb],
                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         tags = [line for line in result.stdout.splitlines() if line[:2] in ("E:", "W:")]
@@ -106,7 +111,8 @@ class PackageTest(unittest.TestCase):
         unexplained = [t for t in tags if t.split()[2] not in KEPT_WARNINGS]
         self.assertEqual(unexplained, [], "a warning to mend, or to explain in KEPT_WARNINGS")
 
-    def test_3_installs_starts_from_the_menu_and_removes_cleanly(self):
+    def test_installs_starts_from_the_menu_and_removes_cleanly(self):
+        self.addCleanup(self.purge_if_installed)
         run(*APT, "install", self.deb)  # a path, so apt takes the file and not a name
         self.assertTrue(installed())
         files = run("dpkg-query", "-L", PACKAGE).split("\n")
@@ -139,7 +145,7 @@ class PackageTest(unittest.TestCase):
         app = harness.App(server, binary=program)
         try:
             app.start()
-            self.assertEqual(app.window_name(), "VORKAN v1.0")
+            self.assertEqual(app.window_name(), harness.TITLE)
             self.assertEqual(app.client_size(), (671, 614))
             # No window manager: the client area itself is centred on the screen.
             self.assertEqual(app.client_position(), ((1280 - 671) // 2, (1024 - 614) // 2))

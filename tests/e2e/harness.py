@@ -22,10 +22,10 @@ import subprocess
 import tempfile
 import time
 import unittest
-import zlib
 
 import artwork
 import frames
+import png
 
 REQUIRED_TOOLS = {
     "Xvfb": "xvfb",
@@ -36,7 +36,9 @@ REQUIRED_TOOLS = {
     "import": "imagemagick",
 }
 
-MAIN_CAPTION_PATTERN = r"^VORKAN v1\.0$"
+# The main window's caption, the one place the tests name it.
+TITLE = "VORKAN v1.0"
+MAIN_CAPTION_PATTERN = "^" + re.escape(TITLE) + "$"
 CLIENT_SIZE = (671, 614)
 
 # Where the display picture sits in the window's client area.
@@ -426,21 +428,17 @@ class Screenshot:
         i = 3 * (y * self.width + x)
         return tuple(self.rgb[i:i + 3])
 
+    @classmethod
+    def from_png(cls, data, what="the screenshot"):
+        width, height, colour, rows = png.decode(data, what)
+        if colour == 6:  # RGBA: the alpha bytes dropped
+            rows = [bytes(b for i, b in enumerate(row) if i % 4 != 3) for row in rows]
+        return cls(width, height, b"".join(rows))
+
     def save_png(self, path):
         """Writes the screenshot as a PNG file (8-bit RGB)."""
-        raw = b"".join(b"\0" + self.rgb[3 * self.width * y:3 * self.width * (y + 1)]
-                       for y in range(self.height))
-
-        def chunk(kind, body):
-            return (struct.pack(">I", len(body)) + kind + body
-                    + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF))
         os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
-        with open(path, "wb") as f:
-            f.write(b"\x89PNG\r\n\x1a\n"
-                    + chunk(b"IHDR", struct.pack(">IIBBBBB", self.width, self.height, 8, 2,
-                                                 0, 0, 0))
-                    + chunk(b"IDAT", zlib.compress(raw, 6)) + chunk(b"IEND", b""))
-        return path
+        return png.write(path, self.width, self.height, self.rgb)
 
     def region(self, x, y, width, height):
         """The RGB bytes of a rectangle, rows concatenated."""
@@ -541,7 +539,7 @@ class App(Program):
         env["QT_QPA_PLATFORM"] = "xcb"
         self.launch(env)
         self.window = self.wait_shown(self._find_mapped_window, timeout,
-                                      what="the mapped VORKAN v1.0 window")
+                                      what=f"the mapped {TITLE} window")
         return self
 
     def _find_mapped_window(self):
@@ -883,7 +881,7 @@ class WineApp(App):
         # The first program in a prefix brings up Wine's own services too.
         self.launch(self.wine_env())
         self.window = self.wait_shown(self._find_mapped_window, timeout,
-                                      what="the mapped VORKAN v1.0 window")
+                                      what=f"the mapped {TITLE} window")
         self.wait_focus(self.window)
         return self
 

@@ -27,15 +27,14 @@ import xml.etree.ElementTree as ElementTree
 
 import artwork
 from frames import line_of, text_form
-from harness import (BUTTONS, CLIENT_SIZE, DISPLAY_LEFT, DISPLAY_TOP, App, Program,
+from harness import (BUTTONS, CLIENT_SIZE, DISPLAY_LEFT, DISPLAY_TOP, TITLE, App, Program,
                      ProgramEnded, Screenshot, XServer, artifact_path, client_point, frame_with,
                      log_tail, read_until, require_tools, run_tool, stop_process, wait_for)
 
 CLIENT = CLIENT_SIZE
 SCREEN = (1280, 1024)
-TITLE = "VORKAN v1.0"
 TOOLS = {"weston": "weston", "weston-debug": "weston", "weston-screenshooter": "weston",
-         "wl-paste": "wl-clipboard", "Xwayland": "xwayland", "convert": "imagemagick"}
+         "wl-paste": "wl-clipboard", "Xwayland": "xwayland"}
 
 ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
 
@@ -148,11 +147,11 @@ class Weston:
         folder = tempfile.mkdtemp(dir=self.tmp)
         subprocess.run(["weston-screenshooter"], env=self.env(), cwd=folder, check=True,
                        capture_output=True, timeout=10)
-        (png,) = glob.glob(os.path.join(folder, "*.png"))
-        data = subprocess.run(["convert", png, "-depth", "8", "ppm:-"], check=True,
-                              capture_output=True, timeout=10).stdout
+        (path,) = glob.glob(os.path.join(folder, "*.png"))
+        with open(path, "rb") as f:
+            data = f.read()
         shutil.rmtree(folder, ignore_errors=True)
-        return Screenshot.from_ppm(data)
+        return Screenshot.from_png(data, path)
 
     def paste(self, mime):
         """What a Wayland client gets when it pastes the clipboard as `mime`."""

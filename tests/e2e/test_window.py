@@ -6,8 +6,8 @@ import unittest
 
 import artwork
 from frames import BLANK
-from harness import (CLIENT_SIZE, App, HarnessError, WindowTestCase, client_point, frame_with,
-                     program_path, read_until, wait_for)
+from harness import (CLIENT_SIZE, TITLE, App, HarnessError, WindowTestCase, client_point,
+                     frame_with, program_path, read_until, wait_for)
 
 
 def centred(screen, size):
@@ -16,7 +16,7 @@ def centred(screen, size):
 
 class StartUpTest(WindowTestCase):
     def test_window_has_its_caption_and_client_size(self):
-        self.assertEqual(self.app.window_name(), "VORKAN v1.0")
+        self.assertEqual(self.app.window_name(), TITLE)
         self.assertEqual(self.app.client_size(), CLIENT_SIZE)
         shot = self.app.screenshot()
         self.assertEqual((shot.width, shot.height), CLIENT_SIZE)

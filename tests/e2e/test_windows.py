@@ -16,10 +16,10 @@ import artwork
 import test_files
 import test_window
 from frames import BLANK, BLANK_LINE, TERMINATOR, frame_of, line_of, text_form
-from harness import (CLIENT_SIZE, WineApp, WineWindowTestCase, WorkdirFiles, client_point,
-                     exe_path, frame_with, read_until, windows_helper, windows_path)
+from harness import (CLIENT_SIZE, TITLE, WineApp, WineWindowTestCase, WorkdirFiles,
+                     client_point, exe_path, frame_with, read_until, windows_helper,
+                     windows_path)
 
-MAIN_CAPTION = "VORKAN v1.0"
 WS_MAXIMIZEBOX, WS_MINIMIZEBOX, WS_THICKFRAME = 0x00010000, 0x00020000, 0x00040000
 WS_SYSMENU, WS_CAPTION = 0x00080000, 0x00C00000
 TOP_BAR = b"db #FF,#00,#00,#00,#00,#00,#00,#00,#00"
@@ -96,12 +96,12 @@ class SharedProgramTestCase(WineWindowTestCase):
 
 class StartUpTest(SharedProgramTestCase):
     def main_window(self):
-        found = self.app.windows(MAIN_CAPTION)
+        found = self.app.windows(TITLE)
         self.assertEqual(len(found["windows"]), 1, found)
         return found["workArea"], found["windows"][0]
 
     def test_window_has_its_caption_and_client_size(self):
-        self.assertEqual(self.app.window_name(), MAIN_CAPTION)
+        self.assertEqual(self.app.window_name(), TITLE)
         self.assertEqual(self.app.client_size(), CLIENT_SIZE)
         shot = self.app.screenshot()
         self.assertEqual((shot.width, shot.height), CLIENT_SIZE)
@@ -231,7 +231,7 @@ class ListKeysTest(WindowsFilesTestCase):
         self.load(self.write("many.txt", text_form(lines)))
         shows = lambda i: frame_of(lines[i])  # noqa: E731
         self.assertDisplayShows(self.wait_for_display(shows(0), 10.0), shows(0))
-        lists = [c["list"] for c in self.app.windows(MAIN_CAPTION)["windows"][0]["controls"]
+        lists = [c["list"] for c in self.app.windows(TITLE)["windows"][0]["controls"]
                  if "list" in c]
         page = lists[0]["clientHeight"] // lists[0]["itemHeight"]
         self.assertLess(page, self.COUNT, "the whole list fits on one page")

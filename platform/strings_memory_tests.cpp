@@ -1,0 +1,86 @@
+// The line list when memory runs out.
+//
+// This file replaces the global operator new and delete of the whole test
+// program it is linked into (unit_tests, windows_unit_tests): every
+// allocation of every test goes through malloc and free here. Large ones fail
+// only while a test below sets failAllocations, so the other tests see a
+// plain allocator.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+
+#include "platform/ListBoxStrings.h"
+#include "tests/AllLines.h"
+
+namespace {
+// Allocations of this many bytes or more fail while it is set; small ones,
+// such as an error message, still succeed.
+bool failAllocations = false;
+constexpr std::size_t kFailFrom = 100;
+} // namespace
+
+void* operator new(std::size_t size) {
+    if (failAllocations && size >= kFailFrom)
+        throw std::bad_alloc();
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+namespace {
+
+TListBoxStrings Lines(int n, int current) {
+    TListBoxStrings list;
+    for (int i = 0; i < n; ++i)
+        list.Add("line " + std::to_string(i));
+    list.SetItemIndex(current);
+    return list;
+}
+
+// Moving lines around must not depend on memory for copies of them.
+TEST(ListLinesWithoutMemory, ExchangeNeedsNoMemory) {
+    TListBoxStrings list;
+    const AnsiString a(kFailFrom, 'a'), b(kFailFrom, 'b');
+    list.Add(a);
+    list.Add(b);
+    failAllocations = true;
+    try {
+        list.Exchange(0, 1);
+    } catch (...) {
+        failAllocations = false;
+        FAIL() << "exchange needed memory";
+    }
+    failAllocations = false;
+    EXPECT_EQ(All(list), (std::vector<AnsiString>{b, a}));
+}
+
+TEST(ListLinesWithoutMemory, InsertLeavesTheListUnchanged) {
+    TListBoxStrings list = Lines(3, 1);
+    // A line long enough that its copy needs one of the failing allocations.
+    const AnsiString text(kFailFrom, 'z');
+    for (int at : {0, 3}) {
+        failAllocations = true;
+        try {
+            list.Insert(at, text);
+            failAllocations = false;
+            FAIL() << "insert did not fail";
+        } catch (const EOutOfResources& e) {
+            failAllocations = false;
+            EXPECT_EQ(e.Message(), "Unable to insert a line");
+        }
+    }
+    failAllocations = true;
+    EXPECT_THROW(list.Add(text), EOutOfResources);
+    failAllocations = false;
+    EXPECT_EQ(All(list), (std::vector<AnsiString>{"line 0", "line 1", "line 2"}));
+    EXPECT_EQ(list.ItemIndex(), 1);
+}
+
+} // namespace
