@@ -151,6 +151,73 @@ TEST_F(Files, SavingOverAFileAsksFirst) {
     EXPECT_EQ(Read("old.txt"), kBlank + "\r\n");
 }
 
+// A folder whose name is not UTF-8 text cannot be shown by the dialog,
+// which would open in another folder instead, where a typed name would
+// overwrite some other file. The program says so and opens no dialog; in a
+// folder it can show, a name it cannot show is left out of the name field.
+TEST_F(Files, AFolderTheDialogCannotShowIsSaidSoAndNothingIsWritten) {
+    // Paths as bytes: Path() and Write() go through Qt's text.
+    const AnsiString top = dir.path().toStdString(), odd = "odd \xff\xfe",
+                     oddFolder = top + "/" + odd;
+    ASSERT_EQ(mkdir(oddFolder.c_str(), 0700), 0);
+    std::string back(4096, '\0');
+    ASSERT_NE(getcwd(back.data(), back.size()), nullptr);
+    // No dialog may show: one that does is cancelled and counted.
+    int dialogs = 0;
+    QTimer* watch = ::WhenModal([&](QWidget* w) {
+        if (auto* dialog = qobject_cast<QFileDialog*>(w)) {
+            ++dialogs;
+            dialog->reject();
+        }
+        return false;
+    });
+    const AnsiString said =
+        "Cannot show folder \"" + oddFolder + "\" in a file dialog: its name is not UTF-8 text";
+    struct Case {
+        const char* how;
+        AnsiString current, fileName;
+    } cases[] = {
+        {"started in it", oddFolder, ""},
+        {"the last file's folder", top, oddFolder + "/a.txt"},
+        {"the last file's folder, relative", top, odd + "/a.txt"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(chdir(c.current.c_str()), 0);
+        for (TSpeedButton* button :
+             {form->SpeedButtonLoad, form->SpeedButtonSave, form->SpeedButtonMerge}) {
+            form->OpenDialogSeq->FileName = form->SaveDialogSeq->FileName = c.fileName;
+            errors.clear();
+            const State before = Now();
+            button->Click();
+            EXPECT_EQ(errors, std::vector<AnsiString>{said}) << c.how << ", " << button->Caption();
+            EXPECT_EQ(Now(), before) << c.how << ", " << button->Caption();
+        }
+    }
+    ASSERT_EQ(chdir(back.c_str()), 0);
+    delete watch;
+    EXPECT_EQ(dialogs, 0);
+
+    // In a folder it can show, a file it cannot name: the dialog opens there
+    // with an empty name field.
+    const AnsiString oddFile = top + "/\xff.txt";
+    const int fd = open(oddFile.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, "x\r\n", 3), 3);
+    close(fd);
+    form->SaveDialogSeq->FileName = oddFile;
+    Shown shown;
+    Dialog(nullptr, &shown);
+    form->SpeedButtonSave->Click();
+    EXPECT_EQ(shown.directory, dir.path());
+    EXPECT_EQ(shown.selected, dir.path()) << "no file is selected";
+    struct stat info {};
+    EXPECT_EQ(stat(oddFile.c_str(), &info), 0);
+    EXPECT_EQ(info.st_size, 3);
+    EXPECT_TRUE(Entries().isEmpty()) << "no file was written";
+    EXPECT_EQ(unlink(oddFile.c_str()), 0);
+    EXPECT_EQ(rmdir(oddFolder.c_str()), 0) << "nothing was written in it";
+}
+
 // ---- the commands
 
 TEST_F(Files, LoadReplacesTheSequenceAndShowsItsFirstLine) {

@@ -2,9 +2,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QStringList>
+#include <cerrno>
 #include <optional>
+#include <unistd.h>
 
 #include "platform/Forms.h"
 #include "platform/qt/QtNative.h"
@@ -36,12 +39,63 @@ public:
     }
 };
 
+// Whether the dialog can name these bytes of a path: it holds names as
+// text, and a name that is not text in the system's encoding would come
+// back from it as another name.
+bool Showable(const AnsiString& bytes) {
+    const QByteArray raw(bytes.data(), qsizetype(bytes.size()));
+    return QFile::encodeName(QFile::decodeName(raw)) == raw;
+}
+
+// The current folder as the file system names it.
+AnsiString CurrentFolder() {
+    std::string buffer(4096, '\0');
+    while (!getcwd(buffer.data(), buffer.size())) {
+        if (errno != ERANGE)
+            return ".";
+        buffer.resize(buffer.size() * 2);
+    }
+    return buffer.c_str();
+}
+
+// Where the dialog starts: the folder of the name it shows, else its
+// initial folder, else the current one, as a full path; and the name alone.
+// A dialog that cannot show that folder would open in another one, where a
+// typed name would go to a file the user never meant: it is not shown.
+struct Start {
+    AnsiString folder, name;
+};
+Start StartOf(const TOpenDialog& d) {
+    const auto join = [](const AnsiString& a, const AnsiString& b) {
+        return a.empty() ? b : b.empty() ? a : a + "/" + b;
+    };
+    AnsiString folder = d.InitialDir, name = d.FileName;
+    const size_t slash = name.rfind('/');
+    if (slash != AnsiString::npos) {
+        const AnsiString part = name.substr(0, slash);
+        folder = !part.empty() && part[0] == '/' ? part : slash == 0 ? "/" : join(folder, part);
+        name.erase(0, slash + 1);
+    }
+    if (folder.empty() || folder[0] != '/')
+        folder = join(CurrentFolder(), folder);
+    for (size_t dot; (dot = folder.find("/./")) != AnsiString::npos;)
+        folder.erase(dot, 2);
+    if (folder.ends_with("/."))
+        folder.resize(folder.size() - (folder.size() > 2 ? 2 : 1));
+    if (!Showable(folder))
+        throw Exception("Cannot show folder \"" + folder +
+                        "\" in a file dialog: its name is not UTF-8 text");
+    // A name it cannot show is left out; the folder is still the right one.
+    return {folder, Showable(name) ? name : AnsiString()};
+}
+
 // Shows the dialog; the chosen file's full path, or nothing on cancel.
 std::optional<AnsiString> Run(const TOpenDialog& d, bool saving) {
     if (Application && Application->OnFileDialog) {
         AnsiString chosen = Application->OnFileDialog(d, saving);
         return chosen.empty() ? std::nullopt : std::optional<AnsiString>(std::move(chosen));
     }
+    const Start start = StartOf(d);
     QWidget* parent =
         Application && Application->MainForm() ? WidgetOf(Application->MainForm()) : nullptr;
     FileDialog dialog(parent, QString::fromLocal8Bit(d.Title.c_str()));
@@ -53,18 +107,12 @@ std::optional<AnsiString> Run(const TOpenDialog& d, bool saving) {
     dialog.setNameFilters(NameFilters(d.Filter));
     dialog.setDefaultSuffix(QString::fromLocal8Bit(d.DefaultExt.c_str()));
     dialog.setSizeGripEnabled(d.Options & ofEnableSizing);
-    QDir dir(QString::fromLocal8Bit(d.InitialDir.empty() ? "." : d.InitialDir.c_str()));
-    const QString name = QString::fromLocal8Bit(d.FileName.c_str());
-    if (!name.isEmpty()) {
-        const QFileInfo info(dir, name);
-        dialog.setDirectory(info.absolutePath());
-        dialog.selectFile(info.fileName());
-    } else {
-        dialog.setDirectory(dir.absolutePath());
-    }
+    dialog.setDirectory(QDir::cleanPath(QFile::decodeName(QByteArray::fromStdString(start.folder))));
+    if (!start.name.empty())
+        dialog.selectFile(QFile::decodeName(QByteArray::fromStdString(start.name)));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return dialog.selectedFiles().first().toLocal8Bit().toStdString();
+    return QFile::encodeName(dialog.selectedFiles().first()).toStdString();
 }
 
 } // namespace
