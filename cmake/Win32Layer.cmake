@@ -23,5 +23,10 @@ add_library(vorkan_platform STATIC
   platform/win32/Dialogs.cpp
   platform/win32/Clipboard.cpp
 )
+# comdlg32 is not linked: the file dialogs load it when they first open.
 target_link_libraries(vorkan_platform PUBLIC vorkan_platform_files
-  PRIVATE user32 gdi32 comdlg32 comctl32)
+  PRIVATE user32 gdi32 comctl32)
+# Sections at page-aligned file offsets: Wine then maps the program file as
+# Windows does, instead of reading every section (the debug information
+# included) into memory before the program starts.
+target_link_options(vorkan_platform INTERFACE -Wl,--file-alignment=4096)

@@ -53,6 +53,36 @@ private:
     std::wstring folder_;
 };
 
+// comdlg32 brings shell32, shlwapi and the print spooler with it: it is
+// loaded when a file dialog first opens, not at start-up, and then kept.
+struct CommonDialogs {
+    decltype(&GetOpenFileNameW) open = nullptr;
+    decltype(&GetSaveFileNameW) save = nullptr;
+    decltype(&CommDlgExtendedError) lastError = nullptr;
+};
+
+template <class Function> Function Entry(HMODULE module, const char* name) {
+    // Through a generic function pointer: FARPROC itself casts with a warning.
+    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
+
+const CommonDialogs& LoadCommonDialogs() {
+    static CommonDialogs dialogs;
+    if (dialogs.open)
+        return dialogs;
+    HMODULE module = LoadLibraryExW(L"comdlg32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (!module)
+        throw EOutOfResources(SysErrorMessage(int(GetLastError())));
+    CommonDialogs found;
+    found.open = Entry<decltype(found.open)>(module, "GetOpenFileNameW");
+    found.save = Entry<decltype(found.save)>(module, "GetSaveFileNameW");
+    found.lastError = Entry<decltype(found.lastError)>(module, "CommDlgExtendedError");
+    if (!found.open || !found.save || !found.lastError)
+        throw EOutOfResources(SysErrorMessage(int(ERROR_PROC_NOT_FOUND)));
+    dialogs = found;
+    return dialogs;
+}
+
 bool FileExists(const std::wstring& path) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
@@ -94,12 +124,14 @@ std::optional<AnsiString> Run(const TOpenDialog& d, bool saving) {
     if (d.Options & ofEnableSizing)
         ofn.Flags |= OFN_ENABLESIZING;
 
+    const CommonDialogs& dialogs = LoadCommonDialogs();
+    const auto show = saving ? dialogs.save : dialogs.open;
     const KeepCurrentFolder keep;
-    BOOL chosen = saving ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn);
-    if (!chosen && CommDlgExtendedError() == FNERR_INVALIDFILENAME) {
+    BOOL chosen = show(&ofn);
+    if (!chosen && dialogs.lastError() == FNERR_INVALIDFILENAME) {
         // A preset name the dialog refuses is left out, not the dialog.
         name.assign(kNameRoom, L'\0');
-        chosen = saving ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn);
+        chosen = show(&ofn);
     }
     if (!chosen)
         return std::nullopt;
