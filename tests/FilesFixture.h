@@ -6,6 +6,7 @@
 #include "tests/FileDialogs.h"
 #include "tests/FormFixture.h"
 #include "tests/MessageBoxAnswer.h"
+#include "tests/TempFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,9 +15,6 @@
 #include <QTemporaryDir>
 #include <cstring>
 
-inline const AnsiString kBlank = "db #00,#00,#00,#00,#00,#00,#00,#00,#00";
-inline const AnsiString kTopBar = "db #FF,#00,#00,#00,#00,#00,#00,#00,#00";
-
 inline AnsiString Reason(int code) {
     AnsiString text = std::strerror(code);
     while (!text.empty() && text.back() == '.')
@@ -24,7 +22,7 @@ inline AnsiString Reason(int code) {
     return text;
 }
 
-class Files : public MainFormTest {
+class Files : public MainFormTest, public TempFolder {
 protected:
     void SetUp() override {
         MainFormTest::SetUp();
@@ -40,25 +38,6 @@ protected:
     bool ListHasFocus() {
         QApplication::processEvents();
         return form->ListBoxFrames->Focused();
-    }
-
-    AnsiString Path(const AnsiString& name) const {
-        return dir.filePath(QString::fromStdString(name)).toStdString();
-    }
-    void Write(const AnsiString& name, const AnsiString& bytes) {
-        QFile f(QString::fromStdString(Path(name)));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes.data(), qint64(bytes.size()));
-    }
-    AnsiString Read(const AnsiString& name) const {
-        QFile f(QString::fromStdString(Path(name)));
-        if (!f.open(QIODevice::ReadOnly))
-            return "<missing>";
-        const QByteArray b = f.readAll();
-        return AnsiString(b.constData(), size_t(b.size()));
-    }
-    QStringList Entries() const {
-        return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     }
 
     // Runs `act` on the next modal widget once it is shown; `act` says whether
@@ -137,6 +116,5 @@ protected:
                 form->SaveDialogSeq->FileName};
     }
 
-    QTemporaryDir dir;
     std::vector<QTimer*> watchers;
 };

@@ -23,7 +23,7 @@
 #include <unistd.h>
 
 #include "platform/Classes.h"
-#include "platform/posix/TempFolderFixture.h"
+#include "tests/TempFolder.h"
 #include "tests/ChildOutput.h"
 #include "tests/FileSizeLimit.h"
 
@@ -88,6 +88,54 @@ AnsiString AsOrdinaryUser(const std::function<AnsiString()>& body) {
                    : "could not become an ordinary user";
     });
 }
+
+// Runs `body` as the user `uid` (with a group of the same number) in a child
+// process of the superuser's. Gives what `body` gives.
+AnsiString AsUser(uid_t uid, const std::function<AnsiString()>& body) {
+    return InChild([&] {
+        return setgroups(0, nullptr) == 0 && setgid(uid) == 0 && setuid(uid) == 0
+                   ? body()
+                   : "could not become user " + std::to_string(uid);
+    });
+}
+
+// fs.protected_symlinks on, as most systems have it, for the life of the
+// object; put back as it was after.
+class ProtectedSymlinks {
+public:
+    ProtectedSymlinks() {
+        if (Read() == '1') {
+            on_ = true;
+        } else if (Write('1') && Read() == '1') {
+            on_ = restore_ = true;
+        }
+    }
+    ~ProtectedSymlinks() {
+        if (restore_)
+            Write('0');
+    }
+    bool On() const { return on_; }
+
+private:
+    static constexpr const char* kSetting = "/proc/sys/fs/protected_symlinks";
+    static char Read() {
+        char value = 0;
+        FILE* f = std::fopen(kSetting, "r");
+        if (f) {
+            value = char(std::fgetc(f));
+            std::fclose(f);
+        }
+        return value;
+    }
+    static bool Write(char value) {
+        FILE* f = std::fopen(kSetting, "w");
+        if (!f)
+            return false;
+        const bool written = std::fputc(value, f) != EOF;
+        return std::fclose(f) == 0 && written;
+    }
+    bool on_ = false, restore_ = false;
+};
 
 TEST(SavingFile, IsNamedAfterTheTargetWithinTheNameLimit) {
     const AnsiString ending = ".saving-XXXXXX";
@@ -604,6 +652,68 @@ TEST_F(FileSaving, ADanglingLinkGetsItsFileMade) {
     EXPECT_EQ(SaveMessage(list, Path("loop.txt")),
               "Cannot create file \"" + Path("loop.txt") + "\". " + SysErrorMessage(ELOOP));
     EXPECT_EQ(Entries("sub"), (QStringList{"first.txt", "second.txt"}));
+}
+
+// Save goes where open() of the name goes, so the system's refusals are its
+// refusals: a link one user planted in a sticky folder open to all is not
+// followed for another user (fs.protected_symlinks), whether its file exists
+// or not. Load says the same; the user's own link there is followed.
+TEST_F(FileSaving, ALinkTheSystemRefusesToFollowIsNotSavedThrough) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "two users take the superuser to become them";
+    const ProtectedSymlinks protect;
+    if (!protect.On())
+        GTEST_SKIP() << "fs.protected_symlinks is 0 here and cannot be set to 1";
+    const uid_t planter = 4242, owner = 4343;
+    ASSERT_EQ(mkdir(Path("shared").c_str(), 0), 0);
+    ASSERT_EQ(chmod(Path("shared").c_str(), 01777), 0);
+    ASSERT_EQ(mkdir(Path("home").c_str(), 0700), 0);
+    ASSERT_EQ(chown(Path("home").c_str(), owner, owner), 0);
+    Write("home/important.txt", "precious\r\n");
+    ASSERT_EQ(chown(Path("home/important.txt").c_str(), owner, owner), 0);
+    const AnsiString planted = AsUser(planter, [&] {
+        const bool made =
+            symlink(Path("home/important.txt").c_str(), Path("shared/seq.txt").c_str()) == 0 &&
+            symlink(Path("home/new.txt").c_str(), Path("shared/new.txt").c_str()) == 0;
+        return AnsiString(made ? "planted" : "not planted");
+    });
+    ASSERT_EQ(planted, "planted");
+
+    const AnsiString refused = ". " + SysErrorMessage(EACCES);
+    const struct {
+        const char* name;
+        AnsiString saveSays, loadSays;
+    } cases[] = {
+        {"shared/seq.txt", "Cannot create file \"" + Path("shared/seq.txt") + "\"" + refused,
+         "Cannot open file \"" + Path("shared/seq.txt") + "\"" + refused},
+        {"shared/new.txt", "Cannot create file \"" + Path("shared/new.txt") + "\"" + refused,
+         "Cannot open file \"" + Path("shared/new.txt") + "\"" + refused},
+    };
+    for (const auto& c : cases) {
+        const AnsiString said = AsUser(owner, [&] {
+            AnsiString load = "loaded";
+            try {
+                TStringList back;
+                back.LoadFromFile(Path(c.name));
+            } catch (const Exception& e) {
+                load = e.Message();
+            }
+            return SaveTopBar(Path(c.name), Path("home/cache")) + "\n" + load;
+        });
+        EXPECT_EQ(said, c.saveSays + "\n" + c.loadSays) << c.name;
+    }
+    EXPECT_EQ(Read("home/important.txt"), "precious\r\n");
+    EXPECT_EQ(Entries("home"), QStringList{"important.txt"});
+    EXPECT_EQ(Entries("shared"), (QStringList{"new.txt", "seq.txt"}));
+
+    // The same folder, the same file, the owner's own link: followed.
+    const AnsiString own = AsUser(owner, [&] {
+        return symlink(Path("home/important.txt").c_str(), Path("shared/mine.txt").c_str()) == 0
+                   ? SaveTopBar(Path("shared/mine.txt"), Path("home/cache"))
+                   : AnsiString("no link made");
+    });
+    EXPECT_EQ(own, "saved");
+    EXPECT_EQ(Read("home/important.txt"), kTopBar + "\r\n");
 }
 
 } // namespace

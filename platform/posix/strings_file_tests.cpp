@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 #include "platform/ListBoxStrings.h"
-#include "platform/posix/TempFolderFixture.h"
+#include "tests/TempFolder.h"
 #include "tests/ChildOutput.h"
 #include "tests/PeakMemory.h"
 
