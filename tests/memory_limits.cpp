@@ -4,7 +4,9 @@
 // At every limit the command either does its work or says why not ("Out of
 // memory", "Unable to insert a line") and leaves the sequence, the current
 // line, the dialogs' file names and the files as they were; the process
-// never ends by it.
+// never ends by it. Save and Clipboard write a sequence of 40 MB; Load and
+// Merge take two million empty lines over a small sequence, as many lines as
+// the memory allows, so the list and its view change when little is left.
 // Run: ./build/vorkan_memory_limits [folder for the files]
 #include <QApplication>
 #include <QClipboard>
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -160,12 +163,13 @@ int main(int argc, char** argv) {
     frameText.clear();
     frameText.shrink_to_fit();
 
-    const std::string outOfMemory = "\"Out of memory\"";
+    const std::string outOfMemory = "\"Out of memory\"", noLine = "\"Unable to insert a line\"";
     auto lines = [](long n, int current, const std::string& first, const std::string& last) {
         return "lines " + std::to_string(n) + " current " + std::to_string(current) +
                " first \"" + first + "\" last \"" + last + "\"";
     };
     const std::string loadedFrames = lines(kFrames, 1, kFrame, kFrame);
+    const std::string quoted = "\"" + emptyLines + "\"";
     struct Command {
         const char* name;
         // What the command says when it cannot have the memory.
@@ -188,14 +192,21 @@ int main(int argc, char** argv) {
          [&](const std::string& report, bool worked) {
              return Line(report, "clipboard") == std::to_string(worked ? textBytes + 7 : 0);
          }},
+        {"load", {outOfMemory, noLine}, lines(kEmptyLines, 0, "", ""), quoted, false,
+         [](const std::string&, bool) { return true; }},
+        {"merge", {outOfMemory, noLine}, lines(3 + kEmptyLines, 1, "db #01", ""), quoted, false,
+         [](const std::string&, bool) { return true; }},
     };
-    // MiB to spare over what the process holds when the command starts.
+    // MiB to spare over what the process holds when the command starts;
+    // then finer steps between the last refusal and the first success.
     const long long margins[] = {0, 8, 16, 24, 32, 48, 64, 80, 96, 112, 128, 160, 192, 256, 384};
+    constexpr int kFineSteps = 8;
 
     bool ok = true;
     for (const Command& c : commands) {
         int refused = 0, worked = 0;
-        for (long long margin : margins) {
+        long long lastRefused = -1, firstWorked = -1;
+        auto run = [&](long long margin) {
             std::remove(saved.c_str());
             int status = 0;
             const std::string report = RunChild(c.name, margin, folder, &status);
@@ -226,6 +237,23 @@ int main(int argc, char** argv) {
             }
             worked += didWork;
             refused += wasRefused;
+            if (wasRefused)
+                lastRefused = std::max(lastRefused, margin);
+            if (didWork && (firstWorked < 0 || margin < firstWorked))
+                firstWorked = margin;
+        };
+        for (long long margin : margins)
+            run(margin);
+        // Where the command starts to fit, memory runs out at its last
+        // steps: the edge is where a failure would be least expected.
+        // Narrowed down to the MiB.
+        while (lastRefused >= 0 && firstWorked > lastRefused + 1) {
+            const long long from = lastRefused, to = firstWorked;
+            const long long step = std::max(1LL, (to - from) / kFineSteps);
+            for (long long margin = from + step; margin < to; margin += step)
+                run(margin);
+            if (lastRefused == from && firstWorked == to)
+                break; // something else than refused or done came in between
         }
         // A sweep that never ran short, or never had enough, tested nothing.
         if (refused == 0 || worked == 0) {
