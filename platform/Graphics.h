@@ -24,17 +24,13 @@ public:
     TColor BrushColor = 0xFFFFFF;
     // Fills the rectangle [Left, Right) x [Top, Bottom) with the brush colour.
     void FillRect(const TRect& rect);
-    // Drawing into the bitmap's rows happens between Lock and Unlock.
-    void Lock() { ++lockCount_; }
-    void Unlock() {
-        if (lockCount_ > 0)
-            --lockCount_;
-    }
-    int LockCount() const { return lockCount_; }
+    // The program draws into the bitmap's rows between Lock and Unlock. Only
+    // the thread that owns the window draws, so there is nothing to hold.
+    void Lock() {}
+    void Unlock() {}
 
 private:
     TBitmap& bitmap_;
-    int lockCount_ = 0;
 };
 
 // A picture in memory: 24-bit rows of blue-green-red bytes, or 8-bit rows of

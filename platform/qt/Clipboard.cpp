@@ -128,12 +128,3 @@ void TClipboard::SetTextBuf(const char* buffer) {
     if (clipboard->mimeData(QClipboard::Clipboard) != data)
         throw EClipboardException(SCannotOpenClipboard);
 }
-
-TClipboard* Clipboard() {
-    constexpr const char* kName = "Clipboard";
-    if (auto* existing = dynamic_cast<TClipboard*>(Application->FindComponent(kName)))
-        return existing;
-    auto* clipboard = new TClipboard(Application);
-    clipboard->Name = kName;
-    return clipboard;
-}

@@ -10,27 +10,6 @@
 #include "platform/qt/InputEvents.h"
 #include "platform/qt/QtNative.h"
 
-// ---------------------------------------------------------------- handlers
-
-namespace {
-
-THandlerErrorHook handlerErrorHook = nullptr;
-
-} // namespace
-
-void SetHandlerErrorHook(THandlerErrorHook hook) {
-    handlerErrorHook = hook;
-}
-
-void CallHandler(const std::function<void()>& handler) {
-    try {
-        handler();
-    } catch (...) {
-        if (handlerErrorHook)
-            handlerErrorHook(CurrentException());
-    }
-}
-
 // ---------------------------------------------------------------- TControl
 
 TControl::TControl(TComponent* Owner, std::unique_ptr<Native> native)

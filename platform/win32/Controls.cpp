@@ -8,32 +8,7 @@
 
 #include "platform/win32/WideText.h"
 
-// ---------------------------------------------------------------- handlers
-
-namespace {
-
-THandlerErrorHook handlerErrorHook = nullptr;
-
-} // namespace
-
-void SetHandlerErrorHook(THandlerErrorHook hook) {
-    handlerErrorHook = hook;
-}
-
-// No exception may leave a window procedure: the system's frames between
-// it and the message loop cannot be unwound.
-void CallHandler(const std::function<void()>& handler) {
-    try {
-        handler();
-    } catch (...) {
-        if (handlerErrorHook) {
-            try {
-                handlerErrorHook(CurrentException());
-            } catch (...) {
-            }
-        }
-    }
-}
+// ---------------------------------------------------------------- keys
 
 TShiftState KeyboardShift() {
     TShiftState shift;
