@@ -309,10 +309,11 @@ bool SaveByRename(const AnsiString& name, const Place& place, const struct stat*
 }
 
 // Where a backup goes when the file's own folder takes no new file: the
-// program's folder in the user's cache. Opened, with its path in `path`;
-// -1 when there is none before the program is named (errno untouched), or,
-// with `path` naming what failed and errno, when it cannot be made.
-int SpareFolder(AnsiString& path) {
+// program's folder in the user's cache. Opened, with its path in `path` and
+// the folders made for it in `made`; -1 when there is none before the
+// program is named (errno untouched), or, with `path` naming what failed and
+// errno, when it cannot be made.
+int SpareFolder(AnsiString& path, std::vector<AnsiString>& made) {
     path.clear();
     const AnsiString& program = ProgramIdentity().Name;
     const char* cache = std::getenv("XDG_CACHE_HOME");
@@ -322,9 +323,11 @@ int SpareFolder(AnsiString& path) {
                                                : AnsiString();
     if (program.empty() || folder.empty())
         return -1;
-    for (const AnsiString& made : {folder, folder + "/" + program}) {
-        path = made;
-        if (::mkdir(made.c_str(), 0700) != 0 && errno != EEXIST)
+    for (const AnsiString& wanted : {folder, folder + "/" + program}) {
+        path = wanted;
+        if (::mkdir(wanted.c_str(), 0700) == 0)
+            made.push_back(wanted);
+        else if (errno != EEXIST)
             return -1;
     }
     return ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
@@ -346,12 +349,17 @@ public:
         } else if (MayWriteInPlace(errno)) {
             const int code = errno;
             AnsiString spare;
-            dir_.Reset(SpareFolder(spare));
-            if (dir_.Get() < 0)
+            dir_.Reset(SpareFolder(spare, spareMade_));
+            spare_ = spare;
+            if (dir_.Get() < 0) {
+                RemoveSpareFolders();
                 ThrowCreateError(spare.empty() ? name : spare, spare.empty() ? code : errno);
+            }
             fd = Unnamed(dir_.Get());
-            if (fd < 0)
+            if (fd < 0) {
+                RemoveSpareFolders();
                 ThrowCreateError(spare, errno);
+            }
             note_ = true;
         }
         if (fd < 0)
@@ -441,6 +449,19 @@ private:
             ::unlinkat(dir_.Get(), name_.c_str(), 0);
         if (note_ && !name_.empty())
             ::unlinkat(dir_.Get(), (name_ + ".file").c_str(), 0);
+        if (note_)
+            RemoveSpareFolders();
+    }
+    // A backup gone from the cache leaves no empty folder of the program's
+    // there (another save's backup keeps it), nor the cache folder itself
+    // where this save made it.
+    void RemoveSpareFolders() {
+        const int code = errno;
+        ::rmdir(spare_.c_str());
+        for (auto made = spareMade_.rbegin(); made != spareMade_.rend(); ++made)
+            if (*made != spare_)
+                ::rmdir(made->c_str());
+        errno = code;
     }
     [[noreturn]] void Fail(const AnsiString& name) {
         const int code = errno;
@@ -448,7 +469,8 @@ private:
         ThrowCreateError(name, code);
     }
     FileHandle file_, dir_;
-    AnsiString base_, name_;
+    AnsiString base_, name_, spare_;
+    std::vector<AnsiString> spareMade_;
     off_t size_ = 0;
     bool named_ = false, note_ = false, kept_ = false;
 };

@@ -418,7 +418,8 @@ TEST_F(FileSaving, ASaveKeepsWhatTheFileWas) {
         {"the user's own file with attributes", true, nobody, 0755, nobody, nogroup, 0600, false,
          true},
     };
-    // The backup of a file whose folder takes none goes to the user's cache.
+    // The backup of a file whose folder takes none goes to the user's cache
+    // folder, here cache/xdg, which the first such save makes.
     ASSERT_TRUE(QDir(dir.path()).mkdir("cache"));
     ASSERT_EQ(chown(Path("cache").c_str(), nobody, nogroup), 0);
     int number = 0;
@@ -450,7 +451,7 @@ TEST_F(FileSaving, ASaveKeepsWhatTheFileWas) {
         ASSERT_EQ(chmod(Path(folder.c_str()).c_str(), c.folderMode), 0) << c.what;
         const Kept before = KeptOf(Path(file.c_str()));
 
-        const AnsiString path = Path(file.c_str()), cache = Path("cache");
+        const AnsiString path = Path(file.c_str()), cache = Path("cache/xdg");
         auto save = [&] { return SaveTopBar(path, cache); };
         EXPECT_EQ(c.byNobody ? AsOrdinaryUser(save) : save(), "saved") << c.what;
         EXPECT_EQ(Read(file.c_str()), kTopBar + "\r\n") << c.what;
@@ -466,7 +467,7 @@ TEST_F(FileSaving, ASaveKeepsWhatTheFileWas) {
                   c.secondLink ? (QStringList{"other.txt", "seq.txt"}) : QStringList{"seq.txt"})
             << c.what;
     }
-    EXPECT_TRUE(Entries("cache/vorkan").isEmpty()) << "a backup was left";
+    EXPECT_TRUE(Entries("cache").isEmpty()) << "a backup, its note or an empty folder was left";
 }
 
 // The inode flags a user sets with chattr (no dump, no access times) stay.
