@@ -79,11 +79,16 @@ template <class T> T* Make(TFormMain& form, T* TFormMain::*field, const TControl
     return component;
 }
 
+// A control gets its place (and a button its caption) before its parent:
+// on a system where joining the parent makes the control's window, the
+// window is then made as it stays, not made and then moved and renamed.
 void PlaceControl(TFormMain& form, TControl& control, const TControlRow& row) {
     control.SetVisible(row.Visible);
+    control.SetBounds(row.Left, row.Top, row.Width, row.Height);
+    if (auto* button = dynamic_cast<TSpeedButton*>(&control))
+        button->SetCaption(row.Caption);
     control.SetParent(row.Parent ? static_cast<TWinControl*>(form.*row.Parent)
                                  : static_cast<TWinControl*>(&form));
-    control.SetBounds(row.Left, row.Top, row.Width, row.Height);
 }
 
 template <class Handler> auto Bind(TFormMain& form, Handler handler) {
@@ -118,10 +123,8 @@ void MakeComponent(TFormMain& form, const TControlRow& row) {
                 if (row.OnMouseMove)
                     c->OnMouseMove = Bind(form, row.OnMouseMove);
             }
-            if constexpr (std::is_same_v<T, TSpeedButton>) {
-                c->SetCaption(row.Caption);
+            if constexpr (std::is_same_v<T, TSpeedButton>)
                 c->OnClick = Bind(form, row.OnClick);
-            }
             if constexpr (std::is_same_v<T, TListBox>) {
                 c->SetItemHeight(16);
                 c->OnClick = Bind(form, row.OnClick);
