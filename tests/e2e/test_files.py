@@ -119,6 +119,37 @@ class FileDialogTest(FilesTestCase):
         self.assertDisplayShows(self.wait_for_display(top_bar, 10.0), top_bar)
 
 
+class NothingKeptTest(FilesTestCase):
+    def test_a_run_writes_no_file_but_the_ones_saved(self):
+        """Every dialog opened and cancelled, a load, a merge and saves both
+        ways (a new file renamed into place; a file with two links written in
+        place after a backup): the only files that appear are the saved ones;
+        no settings, history, state or backup stays in the home or its
+        configuration, cache and data folders."""
+        for button, caption in (("Load", "Open LED sequence"), ("Save", "Save LED sequence"),
+                                ("Merge", "Open LED sequence")):
+            self.app.click_button(button)
+            dialog = self.app.wait_for_window("^" + caption + "$")
+            self.app.keys_to(dialog, "Escape")
+            self.app.wait_window_gone(dialog)
+            self.app.wait_active()
+        source = self.write("more.txt", TOP_BAR + b"\r\n")
+        self.load(source)
+        self.load(source, button="Merge")
+        self.app.click_button("Save")
+        self.app.choose_file("Save LED sequence", self.path("new.txt"))
+        self.wait_for_file("new.txt", text_form([TOP_BAR, TOP_BAR]))
+        os.link(self.path("new.txt"), self.path("link.txt"))
+        self.app.click_button("Clear")
+        self.app.answer_box("Confirm", "Return")
+        self.app.click_button("Save")
+        self.app.choose_file("Save LED sequence", self.path("new.txt"), answer_overwrite="y")
+        self.wait_for_file("new.txt", text_form([BLANK_LINE]))
+        self.assertEqual(self.read("link.txt"), text_form([BLANK_LINE]), "the link was split")
+        self.assertEqual(sorted(os.listdir(self.app.workdir)), ["link.txt", "more.txt", "new.txt"])
+        self.assertEqual(files_below(self.app.home), [])
+
+
 class DevicesAndPipesTest(FilesTestCase):
     def test_an_endless_device_or_a_pipe_with_no_writer_never_holds_the_window(self):
         # /dev/zero never ends and a pipe with no writer never opens for a
