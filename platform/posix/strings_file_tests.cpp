@@ -17,18 +17,12 @@
 #include "platform/ListBoxStrings.h"
 #include "tests/TempFolder.h"
 #include "tests/ChildOutput.h"
+#include "tests/AllLines.h"
 #include "tests/PeakMemory.h"
 
 namespace {
 
 using StringsFile = TempFolderTest;
-
-std::vector<AnsiString> All(const TStrings& s) {
-    std::vector<AnsiString> v;
-    for (int i = 0; i < s.Count(); ++i)
-        v.push_back(s.Get(i));
-    return v;
-}
 
 AnsiString Bytes(std::initializer_list<unsigned> bytes) {
     AnsiString s;

@@ -11,6 +11,7 @@
 
 #include "platform/Classes.h"
 #include "platform/win32/FilePaths.h"
+#include "tests/AllLines.h"
 
 namespace {
 
@@ -120,13 +121,6 @@ protected:
 
     std::wstring folder_;
 };
-
-std::vector<AnsiString> All(const TStrings& s) {
-    std::vector<AnsiString> v;
-    for (int i = 0; i < s.Count(); ++i)
-        v.push_back(s.Get(i));
-    return v;
-}
 
 TStringList ListOf(std::initializer_list<AnsiString> lines) {
     TStringList list;
