@@ -18,3 +18,10 @@ void TCanvas::FillRect(const TRect& rect) {
         }
     }
 }
+
+void TBitmap::SetPixelFormat(TPixelFormat format) {
+    if (format == format_)
+        return;
+    format_ = format;
+    Reformat();
+}

@@ -34,13 +34,6 @@ QImage MakeImage(int width, int height, TPixelFormat format) {
 TBitmap::TBitmap() : native_(std::make_unique<Native>()), canvas_(*this) {}
 TBitmap::~TBitmap() = default;
 
-void TBitmap::SetPixelFormat(TPixelFormat format) {
-    if (format == format_)
-        return;
-    format_ = format;
-    Reformat();
-}
-
 void TBitmap::SetSize(int width, int height) {
     native_->image = MakeImage(width, height, format_);
     Refresh();

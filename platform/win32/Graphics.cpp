@@ -65,13 +65,6 @@ TBitmap::Native::~Native() {
 TBitmap::TBitmap() : native_(std::make_unique<Native>()), canvas_(*this) {}
 TBitmap::~TBitmap() = default;
 
-void TBitmap::SetPixelFormat(TPixelFormat format) {
-    if (format == format_)
-        return;
-    format_ = format;
-    Reformat();
-}
-
 void TBitmap::SetSize(int width, int height) {
     MakeDib(*native_, width, height, format_);
     width_ = width;
