@@ -133,6 +133,10 @@ protected:
     void ComponentRemoved(TComponent* child) override;
 
 private:
+    // Makes this the running application, whose box shows handler errors;
+    // and undoes that as it ends.
+    void Start();
+    void End();
     struct Toolkit;
     std::unique_ptr<Toolkit> toolkit_;
     TForm* mainForm_ = nullptr;

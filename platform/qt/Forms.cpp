@@ -96,25 +96,12 @@ TApplication::TApplication(int& argc, char** argv, TProgramIdentity identity)
         for (const auto scope : {QSettings::UserScope, QSettings::SystemScope})
             QSettings::setPath(format, scope, QStringLiteral("/dev/null/settings"));
     StartupMessages::End();
-    Application = this;
-    SetHandlerErrorHook([](const Exception& e) {
-        if (Application)
-            Application->ShowException(e);
-    });
+    Start();
 }
 
 TApplication::~TApplication() {
     DestroyComponents();
-    if (Application == this) {
-        Application = nullptr;
-        SetHandlerErrorHook(nullptr);
-    }
-}
-
-// A main form that is gone is never used again.
-void TApplication::ComponentRemoved(TComponent* child) {
-    if (child == mainForm_)
-        mainForm_ = nullptr;
+    End();
 }
 
 void TApplication::Run() {

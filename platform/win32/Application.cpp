@@ -110,27 +110,14 @@ TApplication::TApplication(int& /*argc*/, char** /*argv*/, TProgramIdentity iden
     InitCommonControlsEx(&controls);
     applicationFont = &toolkit_->font;
     RegisterLayerClasses();
-    Application = this;
-    SetHandlerErrorHook([](const Exception& e) {
-        if (Application)
-            Application->ShowException(e);
-    });
+    Start();
 }
 
 TApplication::~TApplication() {
     DestroyComponents();
-    if (Application == this) {
-        Application = nullptr;
-        SetHandlerErrorHook(nullptr);
-    }
+    End();
     if (applicationFont == &toolkit_->font)
         applicationFont = nullptr;
-}
-
-// A main form that is gone is never used again.
-void TApplication::ComponentRemoved(TComponent* child) {
-    if (child == mainForm_)
-        mainForm_ = nullptr;
 }
 
 // Ends when the main form's window is destroyed (it posts the quit message).
