@@ -7,9 +7,6 @@ target_link_libraries(windows_layer_tests PRIVATE vorkan_platform GTest::gtest)
 target_include_directories(windows_layer_tests PRIVATE ${CMAKE_SOURCE_DIR})
 
 find_program(VORKAN_XVFB_RUN xvfb-run REQUIRED)
-# The Wine desktop follows the first X server a program of the prefix opens:
-# the tests that show windows take turns.
 vorkan_wine_test(windows.layer LABELS unit TIMEOUT 300
   COMMAND ${VORKAN_XVFB_RUN} -a -s "-screen 0 1280x1024x24 -nolisten tcp"
           ${VORKAN_WINE} $<TARGET_FILE:windows_layer_tests> --gtest_brief=1)
-set_tests_properties(windows.layer PROPERTIES RESOURCE_LOCK wine_desktop)

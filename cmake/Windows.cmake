@@ -32,16 +32,21 @@ enable_testing()
 add_test(NAME windows.prefix
   COMMAND ${VORKAN_PYTHON} ${CMAKE_SOURCE_DIR}/tests/windows/make_prefix.py ${VORKAN_WINEPREFIX})
 set_tests_properties(windows.prefix PROPERTIES FIXTURES_SETUP wine_prefix
-  ENVIRONMENT "${VORKAN_WINE_ENVIRONMENT}" LABELS "windows" TIMEOUT 180)
+  ENVIRONMENT "${VORKAN_WINE_ENVIRONMENT}" LABELS "windows" TIMEOUT 180
+  RESOURCE_LOCK wine_prefix)
 
 # vorkan_wine_test(NAME LABELS labels TIMEOUT s COMMAND ...): a test that runs
-# under the build's Wine prefix.
+# under the build's Wine prefix. The programs of one prefix share one Wine
+# server and one desktop, and the desktop follows the display (or the lack of
+# one) of the program that started it: a test without windows that starts
+# beside one with windows leaves the latter no desktop to make them on. So
+# the tests of the prefix take turns, whether they show windows or not.
 function(vorkan_wine_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "LABELS;COMMAND;ENVIRONMENT" ${ARGN})
   add_test(NAME ${name} COMMAND ${ARG_COMMAND})
   set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine_prefix
     ENVIRONMENT "${VORKAN_WINE_ENVIRONMENT};${ARG_ENVIRONMENT}"
-    LABELS "windows;${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT})
+    LABELS "windows;${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT} RESOURCE_LOCK wine_prefix)
 endfunction()
 
 include(cmake/WindowsTests.cmake)

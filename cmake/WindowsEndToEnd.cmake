@@ -21,16 +21,13 @@ target_include_directories(vorkan_windows_bench PRIVATE ${CMAKE_SOURCE_DIR})
 add_custom_target(vorkan_windows_e2e_helpers ALL
   DEPENDS vorkan_clipboard_reader vorkan_window_probe vorkan_bare_window)
 
-# The program's window under Wine, all on one X server; the Wine desktop
-# follows the first X server a program of the prefix opens, so the tests
-# that show windows take turns.
+# The program's window under Wine, all on one X server.
 vorkan_wine_test(e2e.windows LABELS e2e TIMEOUT 600
   COMMAND ${VORKAN_PYTHON} -m unittest -v test_windows
   ENVIRONMENT "VORKAN_EXE=$<TARGET_FILE:vorkan>"
               "VORKAN_CLIPBOARD_READER=$<TARGET_FILE:vorkan_clipboard_reader>"
               "VORKAN_WINDOW_PROBE=$<TARGET_FILE:vorkan_window_probe>")
-set_tests_properties(e2e.windows PROPERTIES
-  WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/tests/e2e RESOURCE_LOCK wine_desktop)
+set_tests_properties(e2e.windows PROPERTIES WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/tests/e2e)
 
 # The installer and the archive: cpack makes both, the installer runs
 # silently, the program starts from its Start menu entry, the uninstaller
@@ -38,4 +35,3 @@ set_tests_properties(e2e.windows PROPERTIES
 vorkan_wine_test(install.windows LABELS install TIMEOUT 600
   COMMAND ${VORKAN_PYTHON} ${CMAKE_SOURCE_DIR}/tests/windows/install_test.py ${CMAKE_BINARY_DIR}
   ENVIRONMENT "VORKAN_EXE=$<TARGET_FILE:vorkan>" "CPACK=${CMAKE_CPACK_COMMAND}")
-set_tests_properties(install.windows PROPERTIES RESOURCE_LOCK wine_desktop)

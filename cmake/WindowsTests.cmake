@@ -54,9 +54,11 @@ vorkan_wine_test(windows.files LABELS unit TIMEOUT 300
   COMMAND windows_file_tests --gtest_brief=1 --gtest_filter=-FileSizeLimit.*
   ENVIRONMENT "LC_ALL=C.UTF-8")
 # Writes that fail, as on a full disk: the same program again, where no file
-# may grow beyond 8 MiB (16384 blocks of 512 bytes) and going beyond it is an error, not a signal. Wine's
-# server may inherit the limit; its registry files stay well below it.
+# may grow beyond 8 MiB (16384 blocks of 512 bytes) and going beyond it is an
+# error, not a signal. The Wine server is started first, without the limit:
+# started by the limited program it would keep the limit, and the next tests
+# of the prefix would meet it in the server's own files.
 vorkan_wine_test(windows.files.full_disk LABELS unit TIMEOUT 300
-  COMMAND sh -c "trap '' XFSZ && ulimit -f 16384 && exec \"$0\" \"$1\" --gtest_brief=1 --gtest_filter=FileSizeLimit.*"
-          ${VORKAN_WINE} $<TARGET_FILE:windows_file_tests>
+  COMMAND sh -c "\"$2\" -p3 || true && trap '' XFSZ && ulimit -f 16384 && exec \"$0\" \"$1\" --gtest_brief=1 --gtest_filter=FileSizeLimit.*"
+          ${VORKAN_WINE} $<TARGET_FILE:windows_file_tests> ${VORKAN_WINESERVER}
   ENVIRONMENT "LC_ALL=C.UTF-8")
