@@ -12,6 +12,7 @@
 
 #include "platform/ListBoxStrings.h"
 #include "tests/AllLines.h"
+#include "tests/NumberedLines.h"
 
 namespace {
 // Allocations of this many bytes or more fail while it is set; small ones,
@@ -36,14 +37,6 @@ void operator delete(void* p, std::size_t) noexcept {
 
 namespace {
 
-TListBoxStrings Lines(int n, int current) {
-    TListBoxStrings list;
-    for (int i = 0; i < n; ++i)
-        list.Add("line " + std::to_string(i));
-    list.SetItemIndex(current);
-    return list;
-}
-
 // Moving lines around must not depend on memory for copies of them.
 TEST(ListLinesWithoutMemory, ExchangeNeedsNoMemory) {
     TListBoxStrings list;
@@ -62,7 +55,7 @@ TEST(ListLinesWithoutMemory, ExchangeNeedsNoMemory) {
 }
 
 TEST(ListLinesWithoutMemory, InsertLeavesTheListUnchanged) {
-    TListBoxStrings list = Lines(3, 1);
+    TListBoxStrings list = NumberedLines(3, 1);
     // A line long enough that its copy needs one of the failing allocations.
     const AnsiString text(kFailFrom, 'z');
     for (int at : {0, 3}) {

@@ -5,16 +5,9 @@
 
 #include "platform/ListBoxStrings.h"
 #include "tests/AllLines.h"
+#include "tests/NumberedLines.h"
 
 namespace {
-
-TListBoxStrings Lines(int n, int current) {
-    TListBoxStrings list;
-    for (int i = 0; i < n; ++i)
-        list.Add("line " + std::to_string(i));
-    list.SetItemIndex(current);
-    return list;
-}
 
 // ---- the current index under every operation
 
@@ -33,7 +26,7 @@ class CurrentIndex : public testing::TestWithParam<IndexCase> {};
 
 TEST_P(CurrentIndex, FollowsTheRule) {
     const IndexCase& c = GetParam();
-    TListBoxStrings list = Lines(c.count, c.current);
+    TListBoxStrings list = NumberedLines(c.count, c.current);
     ASSERT_EQ(list.ItemIndex(), c.current);
     c.op(list);
     EXPECT_EQ(list.ItemIndex(), c.expected) << c.what;
@@ -106,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- lines themselves
 
 TEST(ListLines, InsertAndDeleteMoveTheFollowingLines) {
-    TListBoxStrings list = Lines(3, 0);
+    TListBoxStrings list = NumberedLines(3, 0);
     list.Insert(1, "new");
     EXPECT_EQ(All(list), (std::vector<AnsiString>{"line 0", "new", "line 1", "line 2"}));
     list.Delete(0);
@@ -145,7 +138,7 @@ TEST(ListLines, AnIndexOutsideFailsWithItAndChangesNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TListBoxStrings list = Lines(c.count, c.current);
+        TListBoxStrings list = NumberedLines(c.count, c.current);
         const std::vector<AnsiString> before = All(list);
         try {
             c.op(list);
@@ -159,7 +152,7 @@ TEST(ListLines, AnIndexOutsideFailsWithItAndChangesNothing) {
 }
 
 TEST(ListLines, ExchangeSwapsTwoLines) {
-    TListBoxStrings list = Lines(4, 1);
+    TListBoxStrings list = NumberedLines(4, 1);
     list.Exchange(0, 3);
     EXPECT_EQ(All(list), (std::vector<AnsiString>{"line 3", "line 1", "line 2", "line 0"}));
     list.Exchange(2, 2);
@@ -272,7 +265,7 @@ TEST(ListView, ABatchIsToldOnceWhenItEnds) {
 }
 
 TEST(ListView, SingleChangesAreToldOneByOne) {
-    TListBoxStrings list = Lines(2, 1);
+    TListBoxStrings list = NumberedLines(2, 1);
     Recorder view;
     list.SetObserver(&view);
     list.Put(0, "a");
@@ -287,7 +280,7 @@ TEST(ListView, SingleChangesAreToldOneByOne) {
 // The view scrolls to the current line only when that line moved or the
 // program picked it, so a change far from it keeps the user's scrolling.
 TEST(ListView, OnlyAMovedOrPickedLineIsScrolledTo) {
-    TListBoxStrings list = Lines(5, 1);
+    TListBoxStrings list = NumberedLines(5, 1);
     Recorder view;
     list.SetObserver(&view);
     list.Insert(4, "below");
