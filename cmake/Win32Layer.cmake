@@ -9,12 +9,12 @@ add_library(vorkan_platform_files STATIC
   platform/win32/StringsFile.cpp
   platform/win32/FileSaving.cpp
   platform/win32/FilePaths.cpp
+  platform/win32/WideText.cpp
 )
 target_link_libraries(vorkan_platform_files PUBLIC vorkan_platform_common)
 
 # The window, its controls, the dialogs and the clipboard.
 add_library(vorkan_platform STATIC
-  platform/win32/WideText.cpp
   platform/win32/Graphics.cpp
   platform/win32/Controls.cpp
   platform/win32/ListBox.cpp

@@ -15,8 +15,7 @@ add_library(windows_tested_code STATIC
   ${CMAKE_BINARY_DIR}/BuiltInFiles.cpp
 )
 target_link_libraries(windows_tested_code PUBLIC vorkan_platform_files)
-target_compile_definitions(windows_tested_code PUBLIC VORKAN_PROGRAM_NAME="${PROJECT_NAME}"
-  VORKAN_APP_ID="${VORKAN_APP_ID}" VORKAN_VERSION="${PROJECT_VERSION}")
+target_compile_definitions(windows_tested_code PUBLIC ${VORKAN_IDENTITY_DEFINITIONS})
 
 # Wine shows the Unix file system as drive Z:.
 set(VORKAN_WINE_SOURCE_DIR "Z:${CMAKE_SOURCE_DIR}")

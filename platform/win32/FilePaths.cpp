@@ -12,18 +12,6 @@ std::wstring Widen(std::string_view text) {
     return wide;
 }
 
-AnsiString Narrow(std::wstring_view text) {
-    if (text.empty())
-        return {};
-    const int n = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0,
-                                        nullptr, nullptr);
-    AnsiString narrow(size_t(n > 0 ? n : 0), '\0');
-    if (n > 0)
-        ::WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), narrow.data(), n,
-                              nullptr, nullptr);
-    return narrow;
-}
-
 std::wstring FullPath(const AnsiString& name) {
     const std::wstring wide = Widen(name);
     if (wide.empty())
@@ -57,12 +45,12 @@ std::wstring SystemPath(const AnsiString& name) {
 
 void ThrowOpenError(const AnsiString& name, DWORD code) {
     throw EFOpenError(
-        FormatFileMessage(SFOpenError, Narrow(FullPath(name)), SysErrorMessage(int(code))));
+        FormatFileMessage(SFOpenError, Utf8FromWide(FullPath(name)), SysErrorMessage(int(code))));
 }
 
 void ThrowCreateError(const AnsiString& name, DWORD code) {
     throw EFCreateError(
-        FormatFileMessage(SFCreateError, Narrow(FullPath(name)), SysErrorMessage(int(code))));
+        FormatFileMessage(SFCreateError, Utf8FromWide(FullPath(name)), SysErrorMessage(int(code))));
 }
 
 } // namespace win32files

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/SysUtils.h"
+#include "platform/win32/WideText.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -14,8 +15,9 @@
 
 namespace win32files {
 
+// UTF-8 to UTF-16 for the system; bytes that are no UTF-8 become U+FFFD.
+// Back the other way with Utf8FromWide.
 std::wstring Widen(std::string_view text);
-AnsiString Narrow(std::wstring_view text);
 
 // The full path of `name` as the system wants it: a long one in the form
 // that skips the system's parsing ("\\?\" first), so that a name longer

@@ -102,7 +102,7 @@ public:
                AnsiString (*pattern)(const AnsiString&, size_t)) {
         static constexpr char kChars[] =
             "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-        const AnsiString form = pattern(Narrow(base), kNameMax);
+        const AnsiString form = pattern(Utf8FromWide(base), kNameMax);
         std::random_device random;
         for (int attempt = 0; attempt < 100; ++attempt) {
             AnsiString name = form;

@@ -9,7 +9,7 @@ AnsiString SysErrorMessage(int code) {
                                      0, nullptr);
     if (n == 0 || !text)
         return "System error " + std::to_string(DWORD(code));
-    const AnsiString narrow = win32files::Narrow(std::wstring_view(text, n));
+    const AnsiString narrow = Utf8FromWide(std::wstring_view(text, n));
     ::LocalFree(text);
     return TrimErrorDescription(narrow);
 }

@@ -15,7 +15,6 @@
 
 namespace {
 
-using win32files::Narrow;
 using win32files::Widen;
 
 const AnsiString kBlank = "db #00,#00,#00,#00,#00,#00,#00,#00,#00";
@@ -60,7 +59,7 @@ protected:
     }
 
     std::wstring WidePath(const AnsiString& name) const { return folder_ + L"\\" + Widen(name); }
-    AnsiString Path(const AnsiString& name) const { return Narrow(WidePath(name)); }
+    AnsiString Path(const AnsiString& name) const { return Utf8FromWide(WidePath(name)); }
 
     // The file's bytes, or "<missing>".
     AnsiString Read(const AnsiString& name) const {
