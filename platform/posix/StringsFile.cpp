@@ -1,4 +1,4 @@
-// Reading and writing line lists as files (the writing: FileSaving.cpp).
+// Reading and writing line lists as files (the writing: platform/FileSaving.cpp).
 #include <cerrno>
 #include <cstdlib>
 #include <algorithm>
@@ -11,7 +11,8 @@
 #include <unistd.h>
 
 #include "platform/Classes.h"
-#include "platform/posix/FileSaving.h"
+#include "platform/FileCalls.h"
+#include "platform/posix/FileHandle.h"
 
 namespace {
 
