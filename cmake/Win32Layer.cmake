@@ -7,11 +7,12 @@
 add_library(vorkan_platform_files STATIC
   platform/win32/SysErrors.cpp
   platform/win32/StringsFile.cpp
-  platform/win32/FileSaving.cpp
+  platform/win32/FileCalls.cpp
   platform/win32/FilePaths.cpp
   platform/win32/WideText.cpp
 )
-target_link_libraries(vorkan_platform_files PUBLIC vorkan_platform_common)
+# advapi32: the access lists a save carries over.
+target_link_libraries(vorkan_platform_files PUBLIC vorkan_platform_common PRIVATE advapi32)
 
 # The window, its controls, the dialogs and the clipboard.
 add_library(vorkan_platform STATIC

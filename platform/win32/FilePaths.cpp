@@ -48,9 +48,4 @@ void ThrowOpenError(const AnsiString& name, DWORD code) {
         FormatFileMessage(SFOpenError, Utf8FromWide(FullPath(name)), SysErrorMessage(int(code))));
 }
 
-void ThrowCreateError(const AnsiString& name, DWORD code) {
-    throw EFCreateError(
-        FormatFileMessage(SFCreateError, Utf8FromWide(FullPath(name)), SysErrorMessage(int(code))));
-}
-
 } // namespace win32files

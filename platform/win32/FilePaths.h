@@ -55,9 +55,8 @@ private:
     HANDLE h_;
 };
 
-// "Cannot open file "<full path>". <reason>" and "Cannot create file ...",
-// the reason the system's text for a Win32 error code.
+// "Cannot open file "<full path>". <reason>", the reason the system's text
+// for a Win32 error code.
 [[noreturn]] void ThrowOpenError(const AnsiString& name, DWORD code);
-[[noreturn]] void ThrowCreateError(const AnsiString& name, DWORD code);
 
 } // namespace win32files

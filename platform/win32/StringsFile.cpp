@@ -1,4 +1,4 @@
-// Reading and writing line lists as files (the writing: FileSaving.cpp).
+// Reading and writing line lists as files (the writing: platform/FileSaving.cpp).
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -7,7 +7,7 @@
 
 #include "platform/Classes.h"
 #include "platform/win32/FilePaths.h"
-#include "platform/win32/FileSaving.h"
+#include "platform/FileCalls.h"
 
 using namespace win32files;
 
