@@ -119,6 +119,20 @@ std::vector<fs::path> OtherEntries(const fs::path& dir, std::initializer_list<fs
     return others;
 }
 
+// Saves over `target` once more, in this process, and counts the files named
+// after it as a save's new file that are still in `dir` afterwards.
+int CleanSaveLeaves(const fs::path& dir, const fs::path& target) {
+    TStringList list;
+    list.Add("db #00,#00,#00,#00,#00,#00,#00,#00,#00");
+    list.SaveToFile(target.string());
+    int left = 0;
+    const std::string saving = target.filename().string() + ".saving-";
+    for (const auto& entry : fs::directory_iterator(dir))
+        left += entry.path().filename().string().rfind(saving, 0) == 0;
+    EXPECT_EQ(left, 0) << "a clean save leaves a new file of a killed one";
+    return left;
+}
+
 // A folder of its own, removed with what it holds.
 struct Folder {
     fs::path path;
@@ -188,7 +202,7 @@ TEST(SaveKilled, LeavesTheOldOrTheNewFileAndAtMostOneSavingFile) {
     const unsigned rounds = EnvOr("VORKAN_KILL_ROUNDS", 200);
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> pick(0, 2);
-    int before = 0, during = 0, after = 0, finished = 0;
+    int before = 0, during = 0, after = 0, finished = 0, leftovers = 0;
     for (unsigned round = 0; round < rounds; ++round) {
         reset();
         auto aim = aims[pick(random)];
@@ -219,12 +233,14 @@ TEST(SaveKilled, LeavesTheOldOrTheNewFileAndAtMostOneSavingFile) {
             ++before;
         else
             ++during;
+        leftovers += CleanSaveLeaves(dir, target);
     }
     std::printf("seed %u, %u kills of a %zu-byte save over %zu bytes (%.1f ms, the new file "
                 "made at %.1f ms): %d before the new file, %d while it was written, %d after "
-                "the rename, %d saves finished first\n",
+                "the rename, %d saves finished first; the old text left %d times, the new %d, "
+                "neither 0; %d files left after the next clean save\n",
                 seed, rounds, newBytes.size(), oldBytes.size(), ended * 1000, made * 1000, before,
-                during, after, finished);
+                during, after, finished, before + during, after + finished, leftovers);
 }
 
 // A file with a second link is written in place after a backup of its old
@@ -262,7 +278,7 @@ TEST(SaveKilled, InPlaceLeavesTheOldOrTheNewFileOrAWholeBackup) {
     const unsigned seed = EnvOr("VORKAN_KILL_SEED", 1);
     const unsigned rounds = EnvOr("VORKAN_KILL_ROUNDS", 200);
     std::mt19937 random(seed);
-    int untouched = 0, backingUp = 0, writing = 0, removing = 0, finished = 0;
+    int untouched = 0, backingUp = 0, writing = 0, removing = 0, finished = 0, leftovers = 0;
     for (unsigned round = 0; round < rounds; ++round) {
         reset();
         const std::optional<bool> outcome = KilledSave(newer, target, aim(random));
@@ -296,12 +312,14 @@ TEST(SaveKilled, InPlaceLeavesTheOldOrTheNewFileOrAWholeBackup) {
             ASSERT_EQ(backup, oldBytes) << "round " << round << ": the file holds " << now.size()
                                         << " bytes, neither text, and no whole backup";
         }
+        leftovers += CleanSaveLeaves(dir, target);
     }
     std::printf("seed %u, %u kills of a %zu-byte save in place over %zu bytes (%.1f ms): %d "
-                "before the backup, %d while it was made, %d while the file was written, %d "
-                "after, %d saves finished first\n",
+                "before the backup, %d while it was made, %d while the file was written (a "
+                "mixture beside a whole backup), %d after, %d saves finished first; no file "
+                "named a backup was ever cut short; %d files left after the next clean save\n",
                 seed, rounds, newBytes.size(), oldBytes.size(), lengths[1] * 1000, untouched,
-                backingUp, writing, removing, finished);
+                backingUp, writing, removing, finished, leftovers);
 }
 
 } // namespace
