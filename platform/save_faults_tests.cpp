@@ -47,8 +47,11 @@ public:
         steps_ = 0;
         killed_ = false;
         trail_.clear();
+        faulted_.clear();
     }
     int Steps() const { return steps_; }
+    // The call the fault was put in.
+    const std::string& Faulted() const { return faulted_; }
     const std::string& Trail() const { return trail_; }
     // New files in this folder are refused, as a folder the user may not
     // write gives them.
@@ -131,6 +134,8 @@ private:
     bool Step(const char* name) {
         ++steps_;
         trail_ += trail_.empty() ? name : std::string(" ") + name;
+        if (steps_ == at_)
+            faulted_ = name;
         if (steps_ == at_ && fault_ == Fault::Kill)
             killed_ = true;
         return killed_ || (steps_ == at_ && fault_ != Fault::None);
@@ -144,7 +149,7 @@ private:
     Fault fault_ = Fault::None;
     int at_ = 0, steps_ = 0, refused_ = 0, failed_ = 0;
     bool killed_ = false;
-    std::string trail_;
+    std::string trail_, faulted_;
     AnsiString noNewFiles_;
 };
 
@@ -236,8 +241,8 @@ protected:
     }
 
     // Checks what one faulted save left.
-    void CheckAfter(Way way, FaultyCalls::Fault fault, const std::map<std::string, std::string>& before,
-                    const std::string& trace) {
+    void CheckAfter(Way way, const FaultyCalls& calls, FaultyCalls::Fault fault,
+                    const std::map<std::string, std::string>& before, const std::string& trace) {
         const bool exists = fs::exists(Target());
         const std::string now = exists ? ReadAll(Target()) : "<missing>";
         bool wholeBackup = false;
@@ -272,6 +277,13 @@ protected:
         }
         if (way == Way::InPlace || way == Way::InPlaceSpare) {
             EXPECT_TRUE(fs::equivalent(Target(), Files() / "second name.txt")) << trace;
+        }
+        // The cache folder a save made goes with its backup, unless killed
+        // or refused its removal.
+        const fs::path spare = root_ / "cache" / ProgramIdentity().Name;
+        if (fault != FaultyCalls::Fault::Kill && calls.Faulted() != "RemoveFolder" &&
+            fs::exists(spare)) {
+            EXPECT_FALSE(fs::is_empty(spare)) << trace << ": an empty cache folder is left";
         }
     }
 
@@ -311,7 +323,7 @@ TEST_P(SaveFaults, EveryCallFailingOrKilledKeepsTheOldOrTheNewText) {
             } catch (const Exception& e) {
                 EXPECT_FALSE(e.Message().empty()) << trace;
             }
-            CheckAfter(way, fault, before, trace);
+            CheckAfter(way, calls, fault, before, trace);
             // The next save that succeeds removes the new files this one left.
             calls.Arm(FaultyCalls::Fault::None, 0);
             ASSERT_NO_THROW(SaveFileText(calls, Target().string(), later_)) << trace;
@@ -322,6 +334,28 @@ TEST_P(SaveFaults, EveryCallFailingOrKilledKeepsTheOldOrTheNewText) {
             EXPECT_EQ(ReadAll(Files() / "other.txt.saving-a1B2c3"), "part of") << trace;
         }
     }
+}
+
+// A backup that has nowhere to go refuses the save before the file is
+// touched, and the message names the cache folder that failed: here a file
+// stands where the program's folder would be.
+TEST_F(SaveFaults, ABackupWithNoFolderToGoToNamesTheCacheFolder) {
+    FaultyCalls calls(SystemFileCalls());
+    calls.RefuseNewFilesIn(FolderPath());
+    Prepare(Way::InPlace);
+    const fs::path spare = root_ / "cache" / ProgramIdentity().Name;
+    WriteAll(spare, "not a folder");
+    const auto before = Others();
+    calls.Arm(FaultyCalls::Fault::None, 0);
+    try {
+        SaveFileText(calls, Target().string(), new_);
+        ADD_FAILURE() << "saved with nowhere to keep the backup";
+    } catch (const EFCreateError& e) {
+        const AnsiString named = "Cannot create file \"" + calls.FullPath(spare.string()) + "\". ";
+        EXPECT_EQ(e.Message().substr(0, named.size()), named) << e.Message();
+    }
+    EXPECT_EQ(ReadAll(Target()), old_);
+    EXPECT_EQ(Others(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, SaveFaults,
