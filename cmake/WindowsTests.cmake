@@ -25,6 +25,7 @@ add_executable(windows_unit_tests
   platform/strings_tests.cpp
   platform/strings_memory_tests.cpp
   platform/text_lines_tests.cpp
+  platform/read_blocks_tests.cpp
   platform/bmp_tests.cpp
   model/frame_line_tests.cpp
   display/render_tests.cpp
