@@ -84,7 +84,8 @@ const CommonDialogs& LoadCommonDialogs() {
     return dialogs;
 }
 
-// Shows the dialog; the chosen file's full path, or nothing on cancel.
+// Shows the dialog; the chosen file's full path, or nothing on cancel. A
+// dialog that failed, or a name longer than any path, is reported.
 std::optional<AnsiString> Run(const TOpenDialog& d, bool saving) {
     if (Application && Application->OnFileDialog) {
         AnsiString chosen = Application->OnFileDialog(d, saving);
