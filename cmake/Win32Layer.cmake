@@ -22,6 +22,7 @@ add_library(vorkan_platform STATIC
   platform/win32/Application.cpp
   platform/win32/Forms.cpp
   platform/win32/Dialogs.cpp
+  platform/win32/DialogNames.cpp
   platform/win32/Clipboard.cpp
 )
 # comdlg32 is not linked: the file dialogs load it when they first open.

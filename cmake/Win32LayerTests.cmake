@@ -1,8 +1,12 @@
-# The Win32 layer's own tests: its controls on a real form under Wine, on an
-# X server of their own (xvfb-run). Included by cmake/Windows.cmake after
+# The Win32 layer's own tests: its controls on a real form under Wine, and
+# the names its file dialogs are given and give back, on an X server of
+# their own (xvfb-run). Included by cmake/Windows.cmake after
 # cmake/WindowsTests.cmake, which brings GoogleTest.
 
-add_executable(windows_layer_tests platform/win32/window_tests.cpp)
+add_executable(windows_layer_tests
+  platform/win32/window_tests.cpp
+  platform/win32/dialog_tests.cpp
+)
 target_link_libraries(windows_layer_tests PRIVATE vorkan_platform GTest::gtest)
 target_include_directories(windows_layer_tests PRIVATE ${CMAKE_SOURCE_DIR})
 

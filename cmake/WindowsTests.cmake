@@ -25,6 +25,7 @@ add_executable(windows_unit_tests
   platform/strings_tests.cpp
   platform/strings_memory_tests.cpp
   platform/text_lines_tests.cpp
+  platform/read_blocks_tests.cpp
   platform/bmp_tests.cpp
   model/frame_line_tests.cpp
   display/render_tests.cpp
@@ -53,6 +54,15 @@ target_include_directories(windows_file_tests PRIVATE ${CMAKE_SOURCE_DIR})
 vorkan_wine_test(windows.files LABELS unit TIMEOUT 300
   COMMAND windows_file_tests --gtest_brief=1 --gtest_filter=-FileSizeLimit.*
   ENVIRONMENT "LC_ALL=C.UTF-8")
+# The memory a load takes, in a program of its own: its peaks are the load's.
+add_executable(windows_load_memory_tests
+  tests/unit_main.cpp
+  platform/win32/load_memory_tests.cpp
+)
+target_link_libraries(windows_load_memory_tests PRIVATE windows_tested_code GTest::gtest ntdll)
+target_include_directories(windows_load_memory_tests PRIVATE ${CMAKE_SOURCE_DIR})
+vorkan_wine_test(windows.files.load_memory LABELS unit TIMEOUT 300
+  COMMAND windows_load_memory_tests --gtest_brief=1)
 # Writes that fail, as on a full disk: the same program again, where no file
 # may grow beyond 8 MiB (16384 blocks of 512 bytes) and going beyond it is an
 # error, not a signal. The Wine server is started first, without the limit:

@@ -6,12 +6,14 @@
 #include <fcntl.h>
 #include <memory>
 #include <new>
+#include <optional>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/Classes.h"
 #include "platform/FileCalls.h"
+#include "platform/ReadBlocks.h"
 #include "platform/posix/FileHandle.h"
 
 namespace {
@@ -85,14 +87,6 @@ struct FileBytes {
     std::string_view View() const { return {block->Data(), size}; }
 };
 
-// A file that is not a regular file (a pipe, a device) may hold at most this
-// much: a device that never ends is refused instead of filling the memory.
-constexpr size_t kStreamLimit = size_t(16) << 20;
-// What one read asks for: the zero byte that ends the text is looked for in
-// each block as it comes, so an endless file of zeros ends at once.
-constexpr size_t kReadStep = size_t(16) << 20;
-constexpr size_t kStreamBlock = size_t(1) << 16;
-
 // A whole file, read before any line is touched, up to its end or its first
 // zero byte. It is opened without waiting: a pipe with no writer or a device
 // is never waited on, and one that has no bytes ready is refused.
@@ -105,27 +99,23 @@ FileBytes ReadWholeFile(const AnsiString& name) {
         ThrowOpenError(name, errno);
     if (S_ISDIR(info.st_mode))
         ThrowOpenError(name, EISDIR);
-    const bool regular = S_ISREG(info.st_mode);
-    // A regular file's block is one byte more than its size, so that the end
-    // shows in the same pass; it grows with the bytes read, so a huge file
-    // whose text ends early at a zero byte (a sparse file of zeros) costs
-    // only the bytes before it. A file that grows meanwhile, or has no size,
-    // is read on to its end.
-    const size_t whole = regular ? size_t(info.st_size) + 1 : kStreamLimit + 1;
+    // The block grows with the bytes read (ReadBlocks), so a huge file whose
+    // text ends early at a zero byte costs only the bytes before it.
+    const ReadBlocks blocks(S_ISREG(info.st_mode) ? std::optional<uint64_t>(uint64_t(info.st_size))
+                                                  : std::nullopt);
     FileBytes bytes;
     try {
-        bytes.block = std::make_unique<Block>(std::min(whole, regular ? kReadStep : kStreamBlock));
+        bytes.block = std::make_unique<Block>(blocks.First());
         for (;;) {
             if (bytes.size == bytes.block->Size()) {
-                if (!regular && bytes.size > kStreamLimit)
+                const size_t bigger = blocks.Next(bytes.size);
+                if (bigger == 0)
                     ThrowOpenError(name, EFBIG);
-                const size_t bigger = bytes.size < whole ? std::min(bytes.size * 2, whole)
-                                                         : bytes.size * 2;
                 bytes.block->Grow(bigger, bytes.size);
             }
             char* const at = bytes.block->Data() + bytes.size;
             const ssize_t n =
-                ::read(file.Get(), at, std::min(bytes.block->Size() - bytes.size, kReadStep));
+                ::read(file.Get(), at, ReadBlocks::Ask(bytes.block->Size() - bytes.size));
             if (n == 0)
                 break;
             if (n < 0) {
@@ -142,8 +132,7 @@ FileBytes ReadWholeFile(const AnsiString& name) {
     } catch (const std::bad_alloc&) {
         throw EOutOfResources(SInsertLineError);
     }
-    if (!regular && bytes.size > kStreamLimit &&
-        !std::memchr(bytes.block->Data(), '\0', kStreamLimit))
+    if (blocks.TooLarge(bytes.View()))
         ThrowOpenError(name, EFBIG);
     return bytes;
 }

@@ -4,14 +4,15 @@
 #include <cderr.h>
 #include <commdlg.h>
 
+#include <algorithm>
 #include <optional>
 
+#include "platform/win32/DialogNames.h"
 #include "platform/win32/WideText.h"
 
-namespace {
+using namespace win32dialogs;
 
-// Room for the longest path the system takes.
-constexpr DWORD kNameRoom = 32768;
+namespace {
 
 // "Text file|*.txt" -> "Text file\0*.txt\0\0".
 std::wstring FilterOf(const AnsiString& filter) {
@@ -83,12 +84,8 @@ const CommonDialogs& LoadCommonDialogs() {
     return dialogs;
 }
 
-bool FileExists(const std::wstring& path) {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-// Shows the dialog; the chosen file's full path, or nothing on cancel.
+// Shows the dialog; the chosen file's full path, or nothing on cancel. A
+// dialog that failed, or a name longer than any path, is reported.
 std::optional<AnsiString> Run(const TOpenDialog& d, bool saving) {
     if (Application && Application->OnFileDialog) {
         AnsiString chosen = Application->OnFileDialog(d, saving);
@@ -98,10 +95,7 @@ std::optional<AnsiString> Run(const TOpenDialog& d, bool saving) {
     const std::wstring filter = FilterOf(d.Filter);
     const std::wstring extension = WideFromUtf8(d.DefaultExt);
     const std::wstring folder = FullFolder(d.InitialDir);
-    std::wstring name(kNameRoom, L'\0');
-    const std::wstring preset = WideFromUtf8(d.FileName);
-    if (preset.size() < kNameRoom)
-        preset.copy(name.data(), preset.size());
+    std::wstring name = NameBuffer(WideFromUtf8(d.FileName));
 
     OPENFILENAMEW ofn{};
     ofn.lStructSize = sizeof(ofn);
@@ -109,7 +103,7 @@ std::optional<AnsiString> Run(const TOpenDialog& d, bool saving) {
     ofn.lpstrFilter = d.Filter.empty() ? nullptr : filter.c_str();
     ofn.nFilterIndex = 1;
     ofn.lpstrFile = name.data();
-    ofn.nMaxFile = kNameRoom;
+    ofn.nMaxFile = DWORD(name.size());
     ofn.lpstrInitialDir = folder.c_str();
     ofn.lpstrTitle = title.empty() ? nullptr : title.c_str();
     ofn.lpstrDefExt = extension.empty() ? nullptr : extension.c_str();
@@ -128,22 +122,17 @@ std::optional<AnsiString> Run(const TOpenDialog& d, bool saving) {
     const auto show = saving ? dialogs.save : dialogs.open;
     const KeepCurrentFolder keep;
     BOOL chosen = show(&ofn);
-    if (!chosen && dialogs.lastError() == FNERR_INVALIDFILENAME) {
+    DWORD error = chosen ? 0 : dialogs.lastError();
+    if (error == FNERR_INVALIDFILENAME) {
         // A preset name the dialog refuses is left out, not the dialog.
-        name.assign(kNameRoom, L'\0');
+        std::fill(name.begin(), name.end(), L'\0');
         chosen = show(&ofn);
+        error = chosen ? 0 : dialogs.lastError();
     }
-    if (!chosen)
+    const std::optional<std::wstring> path = ChosenName(name, chosen, error);
+    if (!path)
         return std::nullopt;
-    std::wstring path = name.c_str();
-    // A name typed without an extension gets the default one. Windows adds
-    // it itself; Wine's open dialog adds it only when that file exists. A
-    // file that exists under the name as chosen is opened as it is.
-    const size_t base = path.find_last_of(L"\\/") + 1;
-    if (!extension.empty() && path.find(L'.', base) == std::wstring::npos &&
-        (saving || !FileExists(path)))
-        path += L"." + extension;
-    return Utf8FromWide(path);
+    return Utf8FromWide(WithDefaultExtension(*path, extension, saving));
 }
 
 } // namespace

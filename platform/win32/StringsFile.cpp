@@ -4,8 +4,10 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "platform/Classes.h"
+#include "platform/ReadBlocks.h"
 #include "platform/win32/FilePaths.h"
 #include "platform/FileCalls.h"
 
@@ -47,14 +49,6 @@ private:
     size_t capacity_ = 0;
 };
 
-// A pipe or device may hold at most this much: one that never ends is
-// refused instead of filling the memory.
-constexpr size_t kStreamLimit = size_t(16) << 20;
-// What one read asks for: the zero byte that ends the text is looked for in
-// each block as it comes, so a file of zeros ends at once.
-constexpr DWORD kReadStep = DWORD(16) << 20;
-constexpr size_t kStreamBlock = size_t(1) << 16;
-
 // The null device reads as an empty file; a console, a serial port or a
 // printer could wait for ever on a read, so they are asked for nothing.
 bool IsNullDevice(HANDLE file) {
@@ -82,21 +76,19 @@ bool IsNullDevice(HANDLE file) {
            info.deviceType == kNullDevice;
 }
 
+// The block grows with the bytes read (ReadBlocks): a huge file whose text
+// ends early at a zero byte takes no commit charge for the rest.
 void ReadDisk(const AnsiString& name, HANDLE file, FileBytes& bytes) {
     LARGE_INTEGER size{};
     if (!::GetFileSizeEx(file, &size))
         ThrowOpenError(name, ::GetLastError());
-    // One byte more than the size, so that the end shows in the same pass;
-    // a file that grows meanwhile is read on to its end.
-    if (uint64_t(size.QuadPart) >= SIZE_MAX)
-        throw std::bad_alloc();
-    bytes.Reserve(size_t(size.QuadPart) + 1);
+    const ReadBlocks blocks(uint64_t(size.QuadPart));
+    bytes.Reserve(blocks.First());
     for (;;) {
         if (bytes.Room() == 0)
-            bytes.Reserve(bytes.Capacity() * 2);
+            bytes.Reserve(blocks.Next(bytes.Capacity()));
         DWORD got = 0;
-        if (!::ReadFile(file, bytes.End(), DWORD(std::min<size_t>(bytes.Room(), kReadStep)), &got,
-                        nullptr))
+        if (!::ReadFile(file, bytes.End(), DWORD(ReadBlocks::Ask(bytes.Room())), &got, nullptr))
             throw EReadError(SReadError);
         if (got == 0 || bytes.Took(got))
             return;
@@ -106,8 +98,8 @@ void ReadDisk(const AnsiString& name, HANDLE file, FileBytes& bytes) {
 // A pipe is read as far as it holds bytes, never waiting for more: its
 // writer must have put the whole text in and gone, or have sent the zero
 // byte that ends it.
-void ReadPipe(const AnsiString& name, HANDLE file, FileBytes& bytes) {
-    bytes.Reserve(kStreamBlock);
+void ReadPipe(const AnsiString& name, HANDLE file, const ReadBlocks& blocks, FileBytes& bytes) {
+    bytes.Reserve(blocks.First());
     for (;;) {
         DWORD ready = 0;
         if (!::PeekNamedPipe(file, nullptr, 0, nullptr, &ready, nullptr)) {
@@ -119,12 +111,13 @@ void ReadPipe(const AnsiString& name, HANDLE file, FileBytes& bytes) {
         if (ready == 0)
             ThrowOpenError(name, ERROR_NOT_READY);
         if (bytes.Room() == 0) {
-            if (bytes.Size() > kStreamLimit)
+            const size_t bigger = blocks.Next(bytes.Capacity());
+            if (bigger == 0)
                 ThrowOpenError(name, ERROR_FILE_TOO_LARGE);
-            bytes.Reserve(std::min(bytes.Capacity() * 2, kStreamLimit + 1));
+            bytes.Reserve(bigger);
         }
         DWORD got = 0;
-        const DWORD ask = DWORD(std::min<size_t>({bytes.Room(), ready, kReadStep}));
+        const DWORD ask = DWORD(std::min<size_t>(ReadBlocks::Ask(bytes.Room()), ready));
         if (!::ReadFile(file, bytes.End(), ask, &got, nullptr)) {
             const DWORD code = ::GetLastError();
             if (code == ERROR_BROKEN_PIPE)
@@ -153,9 +146,14 @@ void ReadWholeFile(const AnsiString& name, FileBytes& bytes) {
         case FILE_TYPE_DISK:
             ReadDisk(name, file.Get(), bytes);
             break;
-        case FILE_TYPE_PIPE:
-            ReadPipe(name, file.Get(), bytes);
+        case FILE_TYPE_PIPE: {
+            const ReadBlocks blocks(std::nullopt);
+            ReadPipe(name, file.Get(), blocks, bytes);
+            // More than a pipe may hold, with no zero byte in what it may.
+            if (blocks.TooLarge(bytes.View()))
+                ThrowOpenError(name, ERROR_FILE_TOO_LARGE);
             break;
+        }
         case FILE_TYPE_CHAR:
             if (!IsNullDevice(file.Get()))
                 ThrowOpenError(name, ERROR_NOT_READY);
@@ -166,10 +164,6 @@ void ReadWholeFile(const AnsiString& name, FileBytes& bytes) {
     } catch (const std::bad_alloc&) {
         throw EOutOfResources(SInsertLineError);
     }
-    // More than a pipe may hold, with no zero byte in what it may.
-    if (bytes.Size() > kStreamLimit && ::GetFileType(file.Get()) != FILE_TYPE_DISK &&
-        !std::memchr(bytes.View().data(), '\0', kStreamLimit))
-        ThrowOpenError(name, ERROR_FILE_TOO_LARGE);
 }
 
 } // namespace
