@@ -325,13 +325,12 @@ void SaveFileText(FileCalls& calls, const AnsiString& name, std::string_view tex
     if (code != 0)
         ThrowCreateError(calls, name, code);
     if (!target.existed) {
+        file.Close(); // a file open here cannot be replaced on every system
         try {
             SaveByRename(calls, name, target, nullptr, text);
         } catch (...) {
-            if (target.made) {
-                file.Close();
+            if (target.made)
                 calls.Remove(target.place, target.place.base);
-            }
             throw;
         }
         return;

@@ -155,15 +155,20 @@ class Win32FileCalls final : public FileCalls {
 public:
     int Find(const AnsiString& name, SaveTarget& target) override {
         const std::wstring full = win32files::FullPath(name);
-        const HANDLE file =
+        HANDLE file =
             ::CreateFileW(AddLongPathPrefix(full).c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll,
                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE) {
             const int code = LastError();
             if (code != ERROR_FILE_NOT_FOUND)
                 return code; // a missing folder, a folder, a file others lock
-            target.place = PlaceOf(full);
-            return 0;
+            // No file yet: it is made where opening the name makes one (the
+            // file a dangling link leads to, too), and the text takes its place.
+            file = ::CreateFileW(AddLongPathPrefix(full).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                 kShareAll, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (file == INVALID_HANDLE_VALUE)
+                return LastError();
+            target.made = ::GetLastError() != ERROR_ALREADY_EXISTS;
         }
         target.file = Sys(file);
         // A pipe or device is no file to keep: writing one could wait on
@@ -177,13 +182,13 @@ public:
         // the superuser do it.
         if (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY)
             return ERROR_ACCESS_DENIED;
-        target.existed = true;
         // The file the name leads to, under the name it has: a link stays a
         // link and the file it leads to is saved, "seq.txt" typed over
         // "Seq.TXT" keeps that name. Where the system cannot tell, the file
         // is written in place, which keeps whatever the name is.
         const std::wstring final = FinalPath(file);
         target.place = PlaceOf(final.empty() ? full : final);
+        target.existed = !target.made;
         target.links = final.empty() ? 0 : unsigned(info.nNumberOfLinks);
         return 0;
     }
