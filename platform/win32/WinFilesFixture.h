@@ -20,14 +20,27 @@ inline std::wstring Long(const std::wstring& path) {
 class WinFiles : public testing::Test {
 protected:
     void SetUp() override {
-        wchar_t temp[MAX_PATH];
-        ASSERT_GT(::GetTempPathW(MAX_PATH, temp), 0u);
+        const std::wstring base = Base();
+        ASSERT_FALSE(base.empty());
+        // Wine gives its processes the same ids run after run: a folder a
+        // failed run left is passed over.
         static int serial = 0;
-        folder_ = std::wstring(temp) + L"vorkan-files-" + std::to_wstring(::GetCurrentProcessId()) +
-                  L"-" + std::to_wstring(++serial);
-        ASSERT_TRUE(::CreateDirectoryW(folder_.c_str(), nullptr)) << ::GetLastError();
+        do
+            folder_ = base + L"vorkan-files-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+                      std::to_wstring(++serial);
+        while (!::CreateDirectoryW(folder_.c_str(), nullptr) &&
+               ::GetLastError() == ERROR_ALREADY_EXISTS);
+        ASSERT_NE(::GetFileAttributesW(folder_.c_str()), INVALID_FILE_ATTRIBUTES)
+            << ::GetLastError();
     }
     void TearDown() override { RemoveTree(folder_); }
+
+    // The folder the test's folder is made in, ending in a backslash.
+    virtual std::wstring Base() const {
+        wchar_t temp[MAX_PATH];
+        const DWORD n = ::GetTempPathW(MAX_PATH, temp);
+        return n > 0 && n < MAX_PATH ? std::wstring(temp, n) : std::wstring();
+    }
 
     static void RemoveTree(const std::wstring& path) {
         WIN32_FIND_DATAW found;
@@ -56,9 +69,8 @@ protected:
 
     // The file's bytes, or "<missing>".
     AnsiString Read(const AnsiString& name) const {
-        const HANDLE file =
-            ::CreateFileW(Long(WidePath(name)).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                          OPEN_EXISTING, 0, nullptr);
+        const HANDLE file = ::CreateFileW(Long(WidePath(name)).c_str(), GENERIC_READ,
+                                          FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
         if (file == INVALID_HANDLE_VALUE)
             return "<missing>";
         AnsiString bytes;
