@@ -44,6 +44,7 @@ vorkan_wine_test(windows.unit LABELS unit TIMEOUT 300
 add_executable(windows_file_tests
   tests/unit_main.cpp
   platform/win32/file_tests.cpp
+  platform/win32/save_promises_tests.cpp
 )
 target_link_libraries(windows_file_tests PRIVATE windows_tested_code GTest::gtest)
 target_include_directories(windows_file_tests PRIVATE ${CMAKE_SOURCE_DIR})
