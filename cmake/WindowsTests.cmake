@@ -46,6 +46,7 @@ add_executable(windows_file_tests
   tests/unit_main.cpp
   platform/win32/file_tests.cpp
   platform/save_faults_tests.cpp
+  platform/win32/save_promises_tests.cpp
 )
 target_link_libraries(windows_file_tests PRIVATE windows_tested_code GTest::gtest)
 target_include_directories(windows_file_tests PRIVATE ${CMAKE_SOURCE_DIR})
@@ -72,3 +73,20 @@ vorkan_wine_test(windows.files.full_disk LABELS unit TIMEOUT 300
   COMMAND sh -c "\"$2\" -p3 || true && trap '' XFSZ && ulimit -f 16384 && exec \"$0\" \"$1\" --gtest_brief=1 --gtest_filter=FileSizeLimit.*"
           ${VORKAN_WINE} $<TARGET_FILE:windows_file_tests> ${VORKAN_WINESERVER}
   ENVIRONMENT "LC_ALL=C.UTF-8")
+
+# Saves killed at random moments: a child program saves a sequence over a
+# file, and the test ends it with TerminateProcess, by the rename way and in
+# place. The child is found beside the test program.
+add_executable(vorkan_save_sequence tests/windows/save_sequence.cpp)
+target_link_options(vorkan_save_sequence PRIVATE -municode)
+target_link_libraries(vorkan_save_sequence PRIVATE windows_tested_code)
+target_include_directories(vorkan_save_sequence PRIVATE ${CMAKE_SOURCE_DIR})
+add_executable(windows_save_kill_tests
+  tests/unit_main.cpp
+  platform/win32/save_kill_tests.cpp
+)
+target_link_libraries(windows_save_kill_tests PRIVATE windows_tested_code GTest::gtest)
+target_include_directories(windows_save_kill_tests PRIVATE ${CMAKE_SOURCE_DIR})
+add_dependencies(windows_save_kill_tests vorkan_save_sequence)
+vorkan_wine_test(windows.save_kill LABELS unit slow TIMEOUT 900
+  COMMAND windows_save_kill_tests --gtest_brief=1)

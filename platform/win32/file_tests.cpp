@@ -9,8 +9,7 @@
 #include <regex>
 #include <vector>
 
-#include "platform/Classes.h"
-#include "platform/win32/FilePaths.h"
+#include "platform/win32/WinFilesFixture.h"
 #include "tests/AllLines.h"
 
 namespace {
@@ -20,123 +19,7 @@ using win32files::Widen;
 const AnsiString kBlank = "db #00,#00,#00,#00,#00,#00,#00,#00,#00";
 const AnsiString kTopBar = "db #FF,#00,#00,#00,#00,#00,#00,#00,#00";
 
-std::wstring Long(const std::wstring& path) {
-    return path.size() >= MAX_PATH - 12 ? L"\\\\?\\" + path : path;
-}
-
-// A folder of each test's own under the user's temporary folder, with its
-// files written, read and listed by the system's calls, not the layer's.
-class WinFiles : public testing::Test {
-protected:
-    void SetUp() override {
-        wchar_t temp[MAX_PATH];
-        ASSERT_GT(::GetTempPathW(MAX_PATH, temp), 0u);
-        static int serial = 0;
-        folder_ = std::wstring(temp) + L"vorkan-files-" + std::to_wstring(::GetCurrentProcessId()) +
-                  L"-" + std::to_wstring(++serial);
-        ASSERT_TRUE(::CreateDirectoryW(folder_.c_str(), nullptr)) << ::GetLastError();
-    }
-    void TearDown() override { RemoveTree(folder_); }
-
-    static void RemoveTree(const std::wstring& path) {
-        WIN32_FIND_DATAW found;
-        const HANDLE find = ::FindFirstFileW(Long(path + L"\\*").c_str(), &found);
-        if (find != INVALID_HANDLE_VALUE) {
-            do {
-                const std::wstring name = found.cFileName;
-                if (name == L"." || name == L"..")
-                    continue;
-                const std::wstring inner = path + L"\\" + name;
-                ::SetFileAttributesW(Long(inner).c_str(), FILE_ATTRIBUTE_NORMAL);
-                if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                    RemoveTree(inner);
-                else
-                    ::DeleteFileW(Long(inner).c_str());
-            } while (::FindNextFileW(find, &found));
-            ::FindClose(find);
-        }
-        ::RemoveDirectoryW(Long(path).c_str());
-    }
-
-    std::wstring WidePath(const AnsiString& name) const { return folder_ + L"\\" + Widen(name); }
-    AnsiString Path(const AnsiString& name) const { return Utf8FromWide(WidePath(name)); }
-
-    // The file's bytes, or "<missing>".
-    AnsiString Read(const AnsiString& name) const {
-        const HANDLE file =
-            ::CreateFileW(Long(WidePath(name)).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                          OPEN_EXISTING, 0, nullptr);
-        if (file == INVALID_HANDLE_VALUE)
-            return "<missing>";
-        AnsiString bytes;
-        char buffer[4096];
-        DWORD got = 0;
-        while (::ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0)
-            bytes.append(buffer, got);
-        ::CloseHandle(file);
-        return bytes;
-    }
-    // Whether the file now holds just these bytes, written by one call.
-    bool Written(const AnsiString& name, const AnsiString& bytes) {
-        const HANDLE file = ::CreateFileW(Long(WidePath(name)).c_str(), GENERIC_WRITE, 0, nullptr,
-                                          CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE)
-            return false;
-        DWORD wrote = 0;
-        const bool ok = ::WriteFile(file, bytes.data(), DWORD(bytes.size()), &wrote, nullptr) &&
-                        wrote == bytes.size();
-        ::CloseHandle(file);
-        return ok;
-    }
-    void Write(const AnsiString& name, const AnsiString& bytes) {
-        ASSERT_TRUE(Written(name, bytes)) << name << ": " << ::GetLastError();
-    }
-    DWORD Attributes(const AnsiString& name) const {
-        return ::GetFileAttributesW(Long(WidePath(name)).c_str());
-    }
-    // Every name in the folder, as the system spells it.
-    std::vector<std::wstring> Entries() const {
-        std::vector<std::wstring> names;
-        WIN32_FIND_DATAW found;
-        const HANDLE find = ::FindFirstFileW((folder_ + L"\\*").c_str(), &found);
-        if (find == INVALID_HANDLE_VALUE)
-            return names;
-        do {
-            if (std::wstring(found.cFileName) != L"." && std::wstring(found.cFileName) != L"..")
-                names.emplace_back(found.cFileName);
-        } while (::FindNextFileW(find, &found));
-        ::FindClose(find);
-        return names;
-    }
-    // Names a save writes for a while and must not leave behind.
-    std::vector<std::wstring> Leftovers() const {
-        std::vector<std::wstring> left;
-        for (const std::wstring& name : Entries())
-            if (name.find(L".saving-") != std::wstring::npos ||
-                name.find(L".backup-") != std::wstring::npos)
-                left.push_back(name);
-        return left;
-    }
-
-    std::wstring folder_;
-};
-
-TStringList ListOf(std::initializer_list<AnsiString> lines) {
-    TStringList list;
-    for (const AnsiString& line : lines)
-        list.Add(line);
-    return list;
-}
-
-// The error message of a save or load, or "done".
-AnsiString SaveMessage(const TStrings& list, const AnsiString& path) {
-    try {
-        list.SaveToFile(path);
-        return "done";
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-}
+// The error message of a load, or "done".
 AnsiString LoadMessage(TStrings& list, const AnsiString& path) {
     try {
         list.LoadFromFile(path);
