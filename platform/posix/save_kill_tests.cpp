@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/Classes.h"
+#include "tests/KilledSaveText.h"
 
 namespace {
 
@@ -33,18 +34,6 @@ AnsiString ReadFile(const fs::path& path) {
 void WriteFile(const fs::path& path, const AnsiString& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), std::streamsize(bytes.size()));
-}
-
-// `count` lines of 38 characters, each made from `seed` and its index.
-TStringList Sequence(int count, unsigned seed) {
-    TStringList list;
-    for (int i = 0; i < count; ++i) {
-        AnsiString line = "line " + IntToHex(unsigned(i), 6);
-        for (int d = 0; d < 9; ++d)
-            line += " " + IntToHex(((unsigned(i) * 31 + seed) >> d) & 0xFF, 2);
-        list.Add(line);
-    }
-    return list;
 }
 
 // A child that saves `list` over `target` and ends; the parent gets its id.
@@ -164,8 +153,8 @@ TEST(SaveKilled, LeavesTheOldOrTheNewFileAndAtMostOneSavingFile) {
     const fs::path target = dir / "sequence.txt";
     const AnsiString savingPrefix = "sequence.txt.saving-";
 
-    const TStringList older = Sequence(75000, 7);
-    const TStringList newer = Sequence(100000, 11); // 4 MB, a different size
+    const TStringList older = Sequence(kOldLines, kOldSeed);
+    const TStringList newer = Sequence(kNewLines, kNewSeed); // 4 MB, a different size
     const AnsiString oldBytes = older.Text();
     const AnsiString newBytes = newer.Text();
     ASSERT_NE(oldBytes.size(), newBytes.size());
@@ -254,8 +243,8 @@ TEST(SaveKilled, InPlaceLeavesTheOldOrTheNewFileOrAWholeBackup) {
     const fs::path target = dir / "sequence.txt", second = dir / "second name.txt";
     const AnsiString backupPrefix = "sequence.txt.backup-";
 
-    const AnsiString oldBytes = Sequence(75000, 7).Text();
-    const TStringList newer = Sequence(100000, 11);
+    const AnsiString oldBytes = Sequence(kOldLines, kOldSeed).Text();
+    const TStringList newer = Sequence(kNewLines, kNewSeed);
     const AnsiString newBytes = newer.Text();
 
     auto reset = [&] {

@@ -19,7 +19,7 @@
 
 #include "platform/Forms.h"
 #include "platform/win32/WinFilesFixture.h"
-#include "tests/windows/KilledSaveText.h"
+#include "tests/KilledSaveText.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "app/Identity.h"
 #include "platform/win32/WideText.h"
-#include "tests/windows/KilledSaveText.h"
+#include "tests/KilledSaveText.h"
 
 int wmain(int argc, wchar_t** argv) {
     if (argc != 2)

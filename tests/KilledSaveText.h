@@ -1,6 +1,6 @@
-// The texts of the Windows kill tests, made the same way by the test and by
-// the child program it ends: `count` lines of 38 characters, each made from
-// `seed` and its index.
+// The texts of the kill tests, made the same way by the test and by the
+// process it kills: `count` lines of 38 characters, each made from `seed`
+// and its index.
 #pragma once
 
 #include "platform/Classes.h"
