@@ -32,6 +32,9 @@ public:
     explicit FaultyCalls(FileCalls& real) : real_(real) {
         // A code after which a save may write in place, and one that is
         // just a failure: found among the system's own.
+        for (int code = 1; code < 1000 && unsupported_ == 0; ++code)
+            if (real.IsUnsupported(code))
+                unsupported_ = code;
         for (int code = 1; code < 1000 && (refused_ == 0 || failed_ == 0); ++code) {
             const bool special =
                 real.IsExisting(code) || real.IsUnsupported(code) || real.MayWriteInPlace(code);
@@ -56,6 +59,8 @@ public:
     // New files in this folder are refused, as a folder the user may not
     // write gives them.
     void RefuseNewFilesIn(const AnsiString& folderPath) { noNewFiles_ = folderPath; }
+    // No file without a name, as on a file system that makes none.
+    void MakeNoUnnamedFiles() { noUnnamed_ = true; }
 
     int Find(const AnsiString& name, SaveTarget& target) override {
         return Step("Find") ? Code() : real_.Find(name, target);
@@ -74,6 +79,8 @@ public:
     int MakeUnnamed(const FilePlace& folder, SysHandle& file) override {
         if (Step("MakeUnnamed"))
             return Code();
+        if (noUnnamed_)
+            return unsupported_;
         return Refused(folder) ? refused_ : real_.MakeUnnamed(folder, file);
     }
     int GiveName(SysHandle file, const FilePlace& folder, const AnsiString& from,
@@ -147,8 +154,8 @@ private:
 
     FileCalls& real_;
     Fault fault_ = Fault::None;
-    int at_ = 0, steps_ = 0, refused_ = 0, failed_ = 0;
-    bool killed_ = false;
+    int at_ = 0, steps_ = 0, refused_ = 0, failed_ = 0, unsupported_ = 0;
+    bool killed_ = false, noUnnamed_ = false;
     std::string trail_, faulted_;
     AnsiString noNewFiles_;
 };
@@ -187,10 +194,13 @@ constexpr const char* kSpareVariable = "LOCALAPPDATA";
 constexpr const char* kSpareVariable = "XDG_CACHE_HOME";
 #endif
 
-enum class Way { Rename, NewFile, InPlace, InPlaceSpare };
+// In place: beside the file, or in the cache folder; and where the system
+// makes no file without a name, so a backup has another name until whole.
+enum class Way { Rename, NewFile, InPlace, InPlaceSpare, InPlaceNamed };
 
 std::string WayName(const testing::TestParamInfo<Way>& info) {
-    static const char* const names[] = {"Rename", "NewFile", "InPlace", "InPlaceInTheCacheFolder"};
+    static const char* const names[] = {"Rename", "NewFile", "InPlace", "InPlaceInTheCacheFolder",
+                                        "InPlaceWithNoUnnamedFiles"};
     return names[int(info.param)];
 }
 
@@ -226,7 +236,7 @@ protected:
         WriteAll(Files() / "other.txt.saving-a1B2c3", "part of");
         if (way != Way::NewFile)
             WriteAll(Target(), old_);
-        if (way == Way::InPlace || way == Way::InPlaceSpare)
+        if (way == Way::InPlace || way == Way::InPlaceSpare || way == Way::InPlaceNamed)
             fs::create_hard_link(Target(), Files() / "second name.txt");
     }
 
@@ -275,7 +285,7 @@ protected:
                 << trace << ": the file holds " << (exists ? std::to_string(now.size()) : now)
                 << " bytes, neither text";
         }
-        if (way == Way::InPlace || way == Way::InPlaceSpare) {
+        if (way == Way::InPlace || way == Way::InPlaceSpare || way == Way::InPlaceNamed) {
             EXPECT_TRUE(fs::equivalent(Target(), Files() / "second name.txt")) << trace;
         }
         // The cache folder a save made goes with its backup, unless killed
@@ -297,6 +307,8 @@ TEST_P(SaveFaults, EveryCallFailingOrKilledKeepsTheOldOrTheNewText) {
     FaultyCalls calls(SystemFileCalls());
     if (way == Way::InPlaceSpare)
         calls.RefuseNewFilesIn(FolderPath());
+    if (way == Way::InPlaceNamed)
+        calls.MakeNoUnnamedFiles();
 
     // The calls of a save with no fault, counted.
     Prepare(way);
@@ -360,7 +372,7 @@ TEST_F(SaveFaults, ABackupWithNoFolderToGoToNamesTheCacheFolder) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, SaveFaults,
                          testing::Values(Way::Rename, Way::NewFile, Way::InPlace,
-                                         Way::InPlaceSpare),
+                                         Way::InPlaceSpare, Way::InPlaceNamed),
                          WayName);
 
 } // namespace

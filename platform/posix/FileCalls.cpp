@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
@@ -250,7 +251,13 @@ public:
             return ::linkat(AT_FDCWD, self.c_str(), dir, to.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0
                                                                                          : errno;
         }
-        // A second name first, so that an existing `to` is never replaced.
+        // Never over an existing `to`: a rename that refuses to replace, or
+        // where the file system has none, a second name and the first
+        // one removed.
+        if (::renameat2(dir, from.c_str(), dir, to.c_str(), RENAME_NOREPLACE) == 0)
+            return 0;
+        if (errno != EINVAL && errno != ENOSYS)
+            return errno;
         if (::linkat(dir, from.c_str(), dir, to.c_str(), 0) != 0)
             return errno;
         ::unlinkat(dir, from.c_str(), 0);
