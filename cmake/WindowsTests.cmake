@@ -24,6 +24,7 @@ add_executable(windows_unit_tests
   tests/unit_main.cpp
   platform/strings_tests.cpp
   platform/strings_memory_tests.cpp
+  platform/exceptions_tests.cpp
   platform/text_lines_tests.cpp
   platform/read_blocks_tests.cpp
   platform/bmp_tests.cpp

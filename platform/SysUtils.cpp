@@ -75,14 +75,24 @@ AnsiString AbsoluteFilePath(const AnsiString& cwd, const AnsiString& name) {
 
 Exception CurrentException() {
     try {
-        throw;
-    } catch (const Exception& e) {
-        return e;
+        try {
+            throw;
+        } catch (const Exception& e) {
+            if (!e.Message().empty())
+                return e;
+        } catch (const std::bad_alloc&) {
+            // The one failure outside the program's own that a user can act on.
+            return Exception(SOutOfMemory);
+        } catch (const std::exception& e) {
+            if (const char* text = e.what(); text && *text)
+                return Exception(text);
+        } catch (...) {
+        }
+        return Exception(SNoErrorText);
     } catch (const std::bad_alloc&) {
-        // The one failure outside the program's own that a user can act on.
+        // Copying the text took the last memory. This message fits in the
+        // string object itself and needs none.
         return Exception(SOutOfMemory);
-    } catch (...) {
-        return Exception("");
     }
 }
 

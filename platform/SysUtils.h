@@ -1,17 +1,20 @@
 // Strings, exceptions and number formatting of the component layer.
 #pragma once
 
+#include <exception>
 #include <string>
 
 // Text is 8-bit throughout: one byte per character, never re-encoded.
 using AnsiString = std::string;
 
-// The layer's one error class: every failure the program reports carries a message.
-class Exception {
+// The layer's one error class: every failure the program reports carries a
+// message. what() gives the same text, so code that knows only
+// std::exception reports it too.
+class Exception : public std::exception {
 public:
     explicit Exception(AnsiString message) : message_(std::move(message)) {}
-    virtual ~Exception() = default;
     const AnsiString& Message() const { return message_; }
+    const char* what() const noexcept override { return message_.c_str(); }
 
 private:
     AnsiString message_;
@@ -55,7 +58,10 @@ public:
 
 // The exception being handled, as the exception display shows it: a program
 // exception as it stands, memory that ran out (std::bad_alloc) as "Out of
-// memory", anything else as an Exception with an empty message.
+// memory", any other std::exception by its what(). One that says nothing
+// (an empty text, or a thrown object that is no std::exception) gets
+// SNoErrorText, so the display is never empty. Throws nothing: should copying
+// the text take memory there is not, the result is "Out of memory".
 // Only for use inside a catch block.
 Exception CurrentException();
 
@@ -68,6 +74,7 @@ inline constexpr const char* SWriteError = "Stream write error";
 inline constexpr const char* SReadError = "Stream read error";
 inline constexpr const char* SCannotOpenClipboard = "Cannot open clipboard";
 inline constexpr const char* SOutOfMemory = "Out of memory";
+inline constexpr const char* SNoErrorText = "An error occurred that gave no description";
 
 // Fills %d with a number.
 AnsiString FormatIndexMessage(const char* pattern, int index);

@@ -1,4 +1,4 @@
-// The line list when memory runs out.
+// The line list, and the text of an error, when memory runs out.
 //
 // This file replaces the global operator new and delete of the whole test
 // program it is linked into (unit_tests, windows_unit_tests): every
@@ -8,9 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <new>
+#include <stdexcept>
+#include <vector>
 
 #include "platform/ListBoxStrings.h"
+#include "platform/SysUtils.h"
 #include "tests/AllLines.h"
 #include "tests/NumberedLines.h"
 
@@ -74,6 +78,28 @@ TEST(ListLinesWithoutMemory, InsertLeavesTheListUnchanged) {
     failAllocations = false;
     EXPECT_EQ(All(list), (std::vector<AnsiString>{"line 0", "line 1", "line 2"}));
     EXPECT_EQ(list.ItemIndex(), 1);
+}
+
+// The text an error is shown with is made even when copying it fails: the
+// display then says memory ran out instead of showing nothing.
+TEST(ErrorTextWithoutMemory, IsOutOfMemoryWhenTheTextCannotBeCopied) {
+    const AnsiString text(kFailFrom, 'e');
+    for (const std::function<void()>& thrower : std::vector<std::function<void()>>{
+             [&] { throw std::length_error(text); }, [&] { throw EReadError(text); }}) {
+        try {
+            thrower();
+        } catch (...) {
+            failAllocations = true;
+            AnsiString shown;
+            try {
+                shown = CurrentException().Message();
+            } catch (...) {
+                shown = "<thrown>";
+            }
+            failAllocations = false;
+            EXPECT_EQ(shown, "Out of memory");
+        }
+    }
 }
 
 } // namespace

@@ -1,90 +1,41 @@
-"""The build keeps the program above the component layer.
+"""The build keeps the program's includes above the component layer.
 
 Run: python3 tests/include_rules_test.py BUILD_DIR SOURCE_DIR
 
-1. No toolkit or Windows header compiles in the program's folders, by any
+1. No Qt or Windows header compiles in the program's folders, by any
    spelling: a probe source with one such include, compiled with exactly the
    flags the build gives a source of that folder (compile_commands.json),
    must fail, while the same probe without it compiles.
 2. No source of the layer includes a header of the program.
+
+What the program's objects call is checked by tests/program_calls_test.py:
+a call needs no header at all.
 """
-import json
 import os
 import re
-import shlex
-import subprocess
 import sys
-import tempfile
 import unittest
 
-PROGRAM_FOLDERS = ("app", "model", "display", "editing", "io")
+from build_probe import PROGRAM_FOLDERS, command_for_folder, compile_probe
+
 LAYER_FOLDER = "platform"
 
+# Qt's headers by several spellings, and the Windows headers: the main ones
+# and the parts of the system's interface that <windows.h> is made of.
 FORBIDDEN = [
     "<QString>", "<QtCore/QString>", "<qt6/QtCore/QString>", "<QtWidgets>",
     "<QtWidgets/QWidget>", "<QtGui/QImage>",
     "<windows.h>", "<Windows.h>", "<winuser.h>", "<wingdi.h>", "<commdlg.h>",
+    "<fileapi.h>", "<handleapi.h>", "<libloaderapi.h>", "<processthreadsapi.h>",
 ]
 
 BUILD_DIR = SOURCE_DIR = None
 
 
-def compile_commands():
-    with open(os.path.join(BUILD_DIR, "compile_commands.json")) as f:
-        return json.load(f)
-
-
-def command_for_folder(folder):
-    """A compile command of a source of the program's own in `folder`."""
-    prefix = os.path.join(SOURCE_DIR, folder) + os.sep
-    for entry in compile_commands():
-        source = os.path.normpath(os.path.join(entry["directory"], entry["file"]))
-        if source.startswith(prefix) and not source.endswith("_tests.cpp"):
-            args = entry.get("arguments") or shlex.split(entry["command"])
-            return entry["directory"], source, args
-    return None
-
-
-def compile_probe(directory, source, args, text):
-    """Compiles `text` in place of `source` with the same arguments."""
-    with tempfile.TemporaryDirectory() as tmp:
-        probe = os.path.join(tmp, "probe.cpp")
-        with open(probe, "w") as f:
-            f.write(text)
-        out = os.path.join(tmp, "probe.o")
-        new_args, skip = [], False
-        for a in args:
-            if skip:
-                skip = False
-                new_args.append(out)
-                continue
-            if a == "-o":
-                skip = True
-                new_args.append(a)
-            elif os.path.normpath(os.path.join(directory, a)) == source:
-                new_args.append(probe)
-            elif a.startswith("-MF") or a in ("-MD", "-MMD"):
-                continue
-            else:
-                new_args.append(a)
-        # The dependency-file flags take their name as the next argument.
-        cleaned, drop_next = [], False
-        for a in new_args:
-            if drop_next:
-                drop_next = False
-                continue
-            if a in ("-MF", "-MT", "-MQ"):
-                drop_next = True
-                continue
-            cleaned.append(a)
-        result = subprocess.run(cleaned, cwd=directory, capture_output=True, text=True)
-        return result.returncode == 0, result.stderr
-
-
 class ProgramFoldersSeeNoToolkit(unittest.TestCase):
     def test_forbidden_includes_fail_to_compile(self):
         for folder in PROGRAM_FOLDERS:
-            found = command_for_folder(folder)
+            found = command_for_folder(BUILD_DIR, SOURCE_DIR, folder)
             self.assertIsNotNone(found, f"no source of {folder}/ in the build")
             directory, source, args = found
             ok, errors = compile_probe(directory, source, args,

@@ -4,10 +4,14 @@
 #include <QPaintEvent>
 #include <QPushButton>
 #include <QTimer>
+#include <functional>
+#include <memory>
 #include <stdexcept>
+#include <system_error>
 
 #include "app/FormLayout.h"
 #include "platform/qt/ListView.h"
+#include "tests/MessageBoxAnswer.h"
 
 namespace {
 
@@ -112,7 +116,7 @@ TEST_F(Window, AFailingHandlerIsReportedAndTheProgramGoesOn) {
     form->SpeedButtonDup->OnClick = [](TObject*) { throw std::runtime_error("not ours"); };
     form->SpeedButtonDel->Click();
     form->SpeedButtonDup->Click();
-    EXPECT_EQ(errors, (std::vector<AnsiString>{"List index out of bounds (-1)", ""}));
+    EXPECT_EQ(errors, (std::vector<AnsiString>{"List index out of bounds (-1)", "not ours"}));
     // A failing paint is reported after the paint, never inside it.
     form->OnPaint = [](TObject*) { throw Exception("paint failed"); };
     QPaintEvent paint(WidgetOf(form)->rect());
@@ -120,6 +124,31 @@ TEST_F(Window, AFailingHandlerIsReportedAndTheProgramGoesOn) {
     EXPECT_EQ(errors.size(), 2u) << "no box may open inside the paint";
     QApplication::processEvents();
     EXPECT_EQ(errors.back(), "paint failed");
+}
+
+// Whatever a handler throws, the user sees a box that says what it was.
+TEST_F(Window, TheErrorBoxOfAFailingHandlerIsNeverEmpty) {
+    const std::error_code busy = std::make_error_code(std::errc::resource_unavailable_try_again);
+    struct Case {
+        const char* what;
+        std::function<void()> thrower;
+        std::string shown;
+    } cases[] = {
+        {"a length error", [] { throw std::length_error("vector::reserve"); }, "vector::reserve."},
+        {"a system error", [&] { throw std::system_error(busy, "thread"); },
+         "thread: " + busy.message() + "."},
+        {"an error with no text", [] { throw 42; }, std::string(SNoErrorText) + "."},
+    };
+    Application->OnException = nullptr;
+    for (const Case& c : cases) {
+        form->SpeedButtonDup->OnClick = [&c](TObject*) { c.thrower(); };
+        SeenMessageBox seen;
+        const std::unique_ptr<QTimer> answer(AnswerNextMessageBox(BoxAnswer::ClickOk, seen));
+        form->SpeedButtonDup->Click();
+        EXPECT_FALSE(answer->isActive()) << c.what << ": no box was shown";
+        EXPECT_EQ(seen.text.toStdString(), c.shown) << c.what;
+        EXPECT_EQ(seen.icon, QMessageBox::Critical) << c.what;
+    }
 }
 
 // A control drawn while its window paints is painted in that same pass, so it

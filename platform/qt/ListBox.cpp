@@ -44,12 +44,20 @@ private:
     void* block_ = MAP_FAILED;
 };
 
+// The one reserve of the program, whatever change the view follows. It is
+// kept out of the template Following: a static there would be one reserve
+// for each kind of change it is called with.
+ToolkitReserve& TheToolkitReserve() {
+    static ToolkitReserve reserve;
+    return reserve;
+}
+
 // Runs what the view does about a change with the reserve set free. Should
 // even that fail, the view is only late: the next change or paint puts it
 // right, and the lines are never touched by it.
 template <class F>
 void Following(F&& follow) noexcept {
-    static ToolkitReserve reserve;
+    ToolkitReserve& reserve = TheToolkitReserve();
     reserve.Release();
     try {
         follow();
