@@ -29,9 +29,17 @@ set(CPACK_NSIS_INSTALLED_ICON_NAME vorkan.exe)
 set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
 set(CPACK_NSIS_MANIFEST_DPI_AWARE ON)
 # The Start menu folder (CPack's, with the uninstaller's entry) gets the
-# program's entry, drawn with the program's own icon.
-set(CPACK_NSIS_CREATE_ICONS_EXTRA
-  "CreateShortCut '$SMPROGRAMS\\$STARTMENU_FOLDER\\VORKAN.lnk' '$INSTDIR\\vorkan.exe' '' '$INSTDIR\\vorkan.exe' 0")
+# program's entry, drawn with the program's own icon. The entry starts the
+# program in the user's own folder, as Windows' Notepad entry does: the file
+# dialogs open in the folder the program starts in, and a standard user may
+# not write in the install folder. A shortcut takes $OUTDIR as its working
+# folder; the variables are left for Windows to expand when it is opened.
+# (CPack reads these lines back once more: every backslash is doubled.)
+set(CPACK_NSIS_CREATE_ICONS_EXTRA [=[
+  Push $OUTDIR
+  StrCpy $OUTDIR '%HOMEDRIVE%%HOMEPATH%'
+  CreateShortCut '$SMPROGRAMS\\$STARTMENU_FOLDER\\VORKAN.lnk' '$INSTDIR\\vorkan.exe' '' '$INSTDIR\\vorkan.exe' 0
+  Pop $OUTDIR]=])
 set(CPACK_NSIS_DELETE_ICONS_EXTRA "Delete '$SMPROGRAMS\\$MUI_TEMP\\VORKAN.lnk'")
 
 
