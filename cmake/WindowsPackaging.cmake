@@ -40,7 +40,14 @@ set(CPACK_NSIS_CREATE_ICONS_EXTRA [=[
   StrCpy $OUTDIR '%HOMEDRIVE%%HOMEPATH%'
   CreateShortCut '$SMPROGRAMS\\$STARTMENU_FOLDER\\VORKAN.lnk' '$INSTDIR\\vorkan.exe' '' '$INSTDIR\\vorkan.exe' 0
   Pop $OUTDIR]=])
-set(CPACK_NSIS_DELETE_ICONS_EXTRA "Delete '$SMPROGRAMS\\$MUI_TEMP\\VORKAN.lnk'")
+# The uninstaller deletes the entry. CPack's uninstaller deletes the program's
+# registry key (Software\<vendor>\VORKAN) before these lines, and leaves the
+# vendor's key above it; that goes too when nothing else is left in it (no
+# key, no value: /ifempty), as another program of the vendor may keep its own.
+set(CPACK_NSIS_DELETE_ICONS_EXTRA [=[
+  Delete '$SMPROGRAMS\\$MUI_TEMP\\VORKAN.lnk'
+  DeleteRegKey /ifempty SHCTX 'Software\\@CPACK_PACKAGE_VENDOR@']=])
+string(CONFIGURE "${CPACK_NSIS_DELETE_ICONS_EXTRA}" CPACK_NSIS_DELETE_ICONS_EXTRA @ONLY)
 
 
 include(CPack)

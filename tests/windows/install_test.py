@@ -6,7 +6,8 @@ names the installed program and its icon and starts it in the user's own
 folder, not the install folder (where a standard user may not write); the
 program starts from that shortcut there and shows its window; the archive
 holds the same vorkan.exe; the silent uninstaller removes every file, the
-Start menu entry, and the program's registration.
+Start menu entry, the program's registration and the vendor's registry key,
+unless something else is left in that key.
 
     python3 tests/windows/install_test.py BUILD_DIR
 
@@ -225,6 +226,24 @@ class InstallerTest(unittest.TestCase):
                          and not os.path.exists(self.unix_path(self.start_menu)), 60.0,
                          what="the uninstaller to remove the program and its Start menu entry")
         self.assertFalse(self.registry_has(self.uninstall_key), "still listed under Apps and features")
+        self.assertFalse(self.registry_has(self.vendor_key), "the vendor's registry key is left")
+
+    def test_uninstall_keeps_the_vendor_key_while_it_holds_anything_else(self):
+        for what, subkey, value in (("another key", "\\Another program", None),
+                                    ("a value", "", "Another setting")):
+            with self.subTest(what):
+                try:
+                    self.install()
+                    key = self.vendor_key + subkey
+                    self.wine("reg", "add", key, *(("/v", value, "/d", "kept") if value else ()),
+                              "/f")
+                    # Run where it lies (_?=), so that it is done when it returns.
+                    self.wine(self.unix_path(INSTALL_DIR + r"\Uninstall.exe"), "/S",
+                              "_?=" + INSTALL_DIR)
+                    self.assertFalse(self.registry_has(self.program_key), "the program's key is left")
+                    self.assertTrue(self.registry_has(key, value), f"{what} was removed")
+                finally:
+                    self.doCleanups()
 
 
 if __name__ == "__main__":
