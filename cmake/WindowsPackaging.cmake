@@ -13,7 +13,10 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Editor for animations on seven-segment LE
 set(CPACK_PACKAGE_FILE_NAME vorkan-${PROJECT_VERSION}-win64)
 set(CPACK_PACKAGE_INSTALL_DIRECTORY VORKAN)
 set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY VORKAN)
-set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/packaging/copyright)
+# The licence page shows the Debian package's copyright file as plain text.
+include(cmake/PlainCopyright.cmake)
+vorkan_plain_copyright(${CMAKE_SOURCE_DIR}/packaging/copyright ${CMAKE_BINARY_DIR}/licence.txt)
+set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_BINARY_DIR}/licence.txt)
 set(CPACK_STRIP_FILES ON)
 
 # A 64-bit installer: the program is 64-bit, and Wine without its 32-bit part

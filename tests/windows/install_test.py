@@ -7,7 +7,8 @@ folder, not the install folder (where a standard user may not write); the
 program starts from that shortcut there and shows its window; the archive
 holds the same vorkan.exe; the silent uninstaller removes every file, the
 Start menu entry, the program's registration and the vendor's registry key,
-unless something else is left in that key.
+unless something else is left in that key. The installer's licence page
+shows plain text.
 
     python3 tests/windows/install_test.py BUILD_DIR
 
@@ -244,6 +245,25 @@ class InstallerTest(unittest.TestCase):
                     self.assertTrue(self.registry_has(key, value), f"{what} was removed")
                 finally:
                     self.doCleanups()
+
+    def test_licence_page_shows_plain_text(self):
+        """The licence the installer shows is the Debian copyright file's
+        text, as a person reads it: no fields, Windows line ends."""
+        with open(os.path.join(self.tmp, "_CPack_Packages", "win64", "NSIS", "project.nsi"),
+                  encoding="utf-8", errors="replace") as f:
+            (path,) = re.findall(r'^\s*!insertmacro MUI_PAGE_LICENSE "(.*)"$', f.read(), re.MULTILINE)
+        with open(path, "rb") as f:
+            shown = f.read().decode("utf-8")
+        lines = shown.splitlines()
+        fields = [line for line in lines if re.match(r"[A-Za-z-]+:", line) or line.strip() == "."]
+        self.assertEqual(fields, [], "Debian copyright fields on the licence page")
+        self.assertNotIn("\n", shown.replace("\r\n", ""), "a line end other than CR LF")
+        with open(os.path.join(HERE, "..", "..", "packaging", "copyright"), encoding="utf-8") as f:
+            debian = f.read()
+        (holder,) = re.findall(r"^Copyright: (.*)$", debian, re.MULTILINE)
+        self.assertIn("Copyright " + holder, lines)
+        licence = re.search(r"^License: .*\n((?: .*\n?)+)", debian, re.MULTILINE).group(1)
+        self.assertIn(" ".join(licence.split()), " ".join(shown.split()))
 
 
 if __name__ == "__main__":
