@@ -2,13 +2,26 @@
 # version resource; its tests, all run under Wine on an X server of their own;
 # and its installer and portable archive (cpack -G NSIS, cpack -G ZIP).
 
-add_executable(vorkan WIN32 app/main.cpp app/vorkan.rc)
+# The resource script and the manifest are made from the program's identity
+# (CMakeLists.txt). Windows writes a version in four parts: 1.0 is 1.0.0.0.
+set(vorkan_version_parts)
+foreach(part MAJOR MINOR PATCH TWEAK)
+  if(PROJECT_VERSION_${part} STREQUAL "")
+    list(APPEND vorkan_version_parts 0)
+  else()
+    list(APPEND vorkan_version_parts ${PROJECT_VERSION_${part}})
+  endif()
+endforeach()
+list(JOIN vorkan_version_parts . VORKAN_VERSION_QUAD)
+list(JOIN vorkan_version_parts , VORKAN_VERSION_COMMAS)
+configure_file(app/vorkan.manifest.in ${CMAKE_BINARY_DIR}/vorkan.manifest @ONLY)
+configure_file(app/vorkan.rc.in ${CMAKE_BINARY_DIR}/vorkan.rc @ONLY)
+
+add_executable(vorkan WIN32 app/main.cpp ${CMAKE_BINARY_DIR}/vorkan.rc)
 target_link_libraries(vorkan PRIVATE vorkan_lib)
-# The resource script reads the icon and the manifest from the source tree.
-set_property(SOURCE app/vorkan.rc APPEND PROPERTY OBJECT_DEPENDS
-  ${CMAKE_SOURCE_DIR}/assets/vorkan.ico ${CMAKE_SOURCE_DIR}/app/vorkan.manifest)
-target_compile_definitions(vorkan PRIVATE
-  VORKAN_VERSION_MAJOR=${PROJECT_VERSION_MAJOR} VORKAN_VERSION_MINOR=${PROJECT_VERSION_MINOR})
+# The resource script reads the icon and the manifest.
+set_property(SOURCE ${CMAKE_BINARY_DIR}/vorkan.rc APPEND PROPERTY OBJECT_DEPENDS
+  ${CMAKE_SOURCE_DIR}/assets/vorkan.ico ${CMAKE_BINARY_DIR}/vorkan.manifest)
 
 include(cmake/WindowsPackaging.cmake OPTIONAL)
 
