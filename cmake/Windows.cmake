@@ -42,6 +42,13 @@ set(VORKAN_WINE_ENVIRONMENT
   "WINESERVER=${VORKAN_WINESERVER}")
 
 enable_testing()
+# The tests run what this build folder holds, so they have it built first:
+# CTest here, or in the Linux build folder (which runs these tests too), never
+# runs a program older than its sources. Nothing to do takes a moment.
+add_test(NAME windows.build COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR})
+set_tests_properties(windows.build PROPERTIES FIXTURES_SETUP windows_build
+  LABELS "windows" TIMEOUT 1800)
+set_tests_properties(windows.include_rules PROPERTIES FIXTURES_REQUIRED windows_build)
 add_test(NAME windows.prefix
   COMMAND ${VORKAN_PYTHON} ${CMAKE_SOURCE_DIR}/tests/windows/make_prefix.py ${VORKAN_WINEPREFIX})
 set_tests_properties(windows.prefix PROPERTIES FIXTURES_SETUP wine_prefix
@@ -57,7 +64,7 @@ set_tests_properties(windows.prefix PROPERTIES FIXTURES_SETUP wine_prefix
 function(vorkan_wine_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "LABELS;COMMAND;ENVIRONMENT" ${ARGN})
   add_test(NAME ${name} COMMAND ${ARG_COMMAND})
-  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine_prefix
+  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED "windows_build;wine_prefix"
     ENVIRONMENT "${VORKAN_WINE_ENVIRONMENT};${ARG_ENVIRONMENT}"
     LABELS "windows;${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT} RESOURCE_LOCK wine_prefix)
 endfunction()
