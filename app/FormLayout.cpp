@@ -1,7 +1,7 @@
 #include "app/FormLayout.h"
 
 const TWindowSettings FormMainSettings = {
-    .Caption = "VORKAN v" VORKAN_VERSION,
+    .Caption = VORKAN_DISPLAY_NAME " v" VORKAN_VERSION,
     .ClientWidth = 671,
     .ClientHeight = 614,
     .Border = TBorderStyle::bsSingle,

@@ -1,6 +1,7 @@
 // Who VORKAN is, as its build names it: the program's file name, its desktop
-// id and its version are written once, in CMakeLists.txt; its built-in
-// pictures are made from assets/ by the build.
+// id, its version and the name users see (VORKAN_DISPLAY_NAME, the window's
+// title) are written once, in CMakeLists.txt; its built-in pictures are made
+// from assets/ by the build.
 #pragma once
 
 #include "platform/Forms.h"

@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
     TApplication app(toolkitArgc, argv, VorkanIdentity());
     try {
         Application->Initialize();
-        Application->Title = "VORKAN";
+        Application->Title = VORKAN_DISPLAY_NAME;
         Application->CreateForm(FormMain);
         Application->Run();
     } catch (...) {

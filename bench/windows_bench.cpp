@@ -2,8 +2,11 @@
 // handlers: Load of a million-line file (40 MB), Reverse and List U at a
 // million frames, and the memory the process holds after that Load. Each
 // command is timed until the window has handled every message it caused,
-// paints included, and the median of several runs is printed.
-//   vorkan_windows_bench [runs]     (under Wine: wine vorkan_windows_bench.exe)
+// paints included, and the median of several runs is printed. Given a FILE,
+// it loads that one, made first when it is not there, and leaves it; else
+// a file of its own in the temporary folder, removed at the end. With
+// "load" after the FILE, it gives the Load figure alone.
+//   vorkan_windows_bench [runs [FILE [load]]]   (under Wine: wine vorkan_windows_bench.exe)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -84,7 +87,10 @@ int main(int argc, char** argv) {
     FormMain->Show();
     HandleQueuedMessages();
 
-    const std::string path = MakeSequenceFile("vorkan_windows_bench.txt");
+    const bool ownFile = argc < 3;
+    const std::string path = ownFile ? MakeSequenceFile("vorkan_windows_bench.txt") : argv[2];
+    if (!ownFile && !std::filesystem::exists(path))
+        WriteSequenceFile(path);
     const double fileMB = std::filesystem::file_size(path) / 1048576.0;
     // Load and Merge take the file the dialog would have returned.
     application.OnFileDialog = [&path](const TOpenDialog&, bool) { return AnsiString(path); };
@@ -102,6 +108,10 @@ int main(int argc, char** argv) {
         items.SetItemIndex(kFileLines / 2);
     };
     const double load = MedianMilliseconds(runs, reset, [] { FormMain->SpeedButtonLoadClick(FormMain); });
+    if (argc > 3 && std::string(argv[3]) == "load") {
+        std::printf("Load of a million lines, median of %d runs: %8.1f ms\n", runs, load);
+        return 0;
+    }
     const double reverse = MedianMilliseconds(runs, loaded, [] { FormMain->SpeedButtonReverseClick(FormMain); });
     const double listU = MedianMilliseconds(runs, loaded, [] { FormMain->SpeedButtonListUClick(FormMain); });
 
@@ -116,6 +126,7 @@ int main(int argc, char** argv) {
     std::printf("held by the loaded lines: %.1f MB private, %.1f MB working set (%.2f x the file)\n",
                 after.privateMB - before.privateMB, after.workingSetMB - before.workingSetMB,
                 (after.workingSetMB - before.workingSetMB) / fileMB);
-    std::filesystem::remove(path);
+    if (ownFile)
+        std::filesystem::remove(path);
     return 0;
 }

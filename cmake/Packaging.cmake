@@ -9,9 +9,40 @@ include(GNUInstallDirs)
 set(VORKAN_VERSION ${PROJECT_VERSION})
 set(VORKAN_LAUNCHER_SIZES 16 24 32 48 64 128 256)
 
+# The release's date is that of the newest entry of the Debian changelog
+# (" -- NAME <ADDRESS>  Tue, 15 Dec 2026 12:00:00 +0000"): the AppStream
+# metadata gives it as 2026-12-15, the manual page as December 2026.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/packaging/changelog)
+file(STRINGS ${CMAKE_SOURCE_DIR}/packaging/changelog vorkan_changelog_trailer REGEX "^ -- " LIMIT_COUNT 1)
+if(NOT vorkan_changelog_trailer MATCHES ">  [A-Z][a-z][a-z], ([0-9]+) ([A-Z][a-z][a-z]) ([0-9]+) ")
+  message(FATAL_ERROR "packaging/changelog: no date in the newest entry's last line: ${vorkan_changelog_trailer}")
+endif()
+set(vorkan_day ${CMAKE_MATCH_1})
+set(vorkan_year ${CMAKE_MATCH_3})
+set(vorkan_months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+set(vorkan_month_names January February March April May June July August September October
+  November December)
+list(FIND vorkan_months ${CMAKE_MATCH_2} vorkan_month)
+list(GET vorkan_month_names ${vorkan_month} vorkan_month_name)
+math(EXPR vorkan_month "${vorkan_month} + 1")
+string(REGEX REPLACE "^([1-9])$" "0\\1" vorkan_month ${vorkan_month})
+string(REGEX REPLACE "^([1-9])$" "0\\1" vorkan_day ${vorkan_day})
+set(VORKAN_RELEASE_DATE ${vorkan_year}-${vorkan_month}-${vorkan_day})
+set(VORKAN_RELEASE_MONTH "${vorkan_month_name} ${vorkan_year}")
+# The manual's title is the command's name in capitals.
+string(TOUPPER ${PROJECT_NAME} VORKAN_MANUAL_TITLE)
+
+# The menu entry, the metadata and the manual page, with the program's
+# identity (CMakeLists.txt) written in.
+configure_file(assets/menu-entry.desktop.in ${CMAKE_CURRENT_BINARY_DIR}/${VORKAN_APP_ID}.desktop @ONLY)
+configure_file(assets/metainfo.xml.in ${CMAKE_CURRENT_BINARY_DIR}/${VORKAN_APP_ID}.metainfo.xml @ONLY)
+configure_file(docs/vorkan.1.in ${CMAKE_CURRENT_BINARY_DIR}/${PROJECT_NAME}.1 @ONLY)
+
 install(TARGETS vorkan RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES assets/${VORKAN_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES assets/${VORKAN_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${VORKAN_APP_ID}.desktop
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${VORKAN_APP_ID}.metainfo.xml
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 foreach(size IN LISTS VORKAN_LAUNCHER_SIZES)
   install(FILES assets/launcher/${size}.png
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
@@ -24,15 +55,14 @@ endforeach()
 find_program(VORKAN_GZIP gzip REQUIRED)
 function(vorkan_gzipped source output)
   add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${output}
-    COMMAND ${VORKAN_GZIP} -9nc ${CMAKE_CURRENT_SOURCE_DIR}/${source}
-            > ${CMAKE_CURRENT_BINARY_DIR}/${output}
-    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${source} VERBATIM)
+    COMMAND ${VORKAN_GZIP} -9nc ${source} > ${CMAKE_CURRENT_BINARY_DIR}/${output}
+    DEPENDS ${source} VERBATIM)
 endfunction()
-vorkan_gzipped(docs/vorkan.1 vorkan.1.gz)
-vorkan_gzipped(packaging/changelog changelog.gz)
+vorkan_gzipped(${CMAKE_CURRENT_BINARY_DIR}/${PROJECT_NAME}.1 ${PROJECT_NAME}.1.gz)
+vorkan_gzipped(${CMAKE_CURRENT_SOURCE_DIR}/packaging/changelog changelog.gz)
 add_custom_target(vorkan_docs ALL
-  DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/vorkan.1.gz ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/vorkan.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/${PROJECT_NAME}.1.gz ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${PROJECT_NAME}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES packaging/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
@@ -40,9 +70,9 @@ install(FILES packaging/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
 # vorkan_<version>_<arch>.deb. Its Depends are read off the program's
 # libraries by dpkg-shlibdeps (dpkg-dev).
 set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME vorkan)
+set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VERSION ${VORKAN_VERSION})
-set(CPACK_PACKAGE_VENDOR "The VORKAN developers")
+set(CPACK_PACKAGE_VENDOR ${VORKAN_VENDOR})
 set(CPACK_PACKAGE_CONTACT "VORKAN developers <developers@vorkan.example>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

@@ -6,9 +6,15 @@
 add_executable(vorkan_clipboard_reader tests/windows/clipboard_reader.cpp)
 # What Windows knows of a window: its frame, styles and the controls' texts.
 add_executable(vorkan_window_probe tests/windows/window_probe.cpp)
-# A bare window of the same size, the yardstick of the start-up benchmark.
+# The yardsticks of the start-up benchmark: a bare window of the same size,
+# and the same window with the program's resources and the 22 native windows
+# of its form.
 add_executable(vorkan_bare_window WIN32 tests/windows/bare_window.cpp)
 target_link_options(vorkan_bare_window PRIVATE -municode)
+add_executable(vorkan_bare_controls WIN32 tests/windows/bare_window.cpp ${CMAKE_BINARY_DIR}/vorkan.rc)
+target_compile_definitions(vorkan_bare_controls PRIVATE VORKAN_BARE_CONTROLS)
+target_link_options(vorkan_bare_controls PRIVATE -municode)
+target_link_libraries(vorkan_bare_controls PRIVATE comctl32)
 
 # Load, Reverse and List U at a million frames, and the memory a Load holds,
 # through the real window's handlers; tests/windows/bench_windows.py runs it
@@ -16,10 +22,14 @@ target_link_options(vorkan_bare_window PRIVATE -municode)
 add_executable(vorkan_windows_bench bench/windows_bench.cpp)
 target_link_libraries(vorkan_windows_bench PRIVATE vorkan_lib psapi)
 target_include_directories(vorkan_windows_bench PRIVATE ${CMAKE_SOURCE_DIR})
+# The yardstick of the Load figure: a plain ReadFile and split into lines.
+add_executable(vorkan_plain_reader bench/windows_plain_reader.cpp)
+target_link_options(vorkan_plain_reader PRIVATE -municode)
 
 # The Windows tests' helpers are built with the program.
 add_custom_target(vorkan_windows_e2e_helpers ALL
-  DEPENDS vorkan_clipboard_reader vorkan_window_probe vorkan_bare_window)
+  DEPENDS vorkan_clipboard_reader vorkan_window_probe vorkan_bare_window vorkan_bare_controls
+          vorkan_plain_reader)
 
 # The program's window under Wine, all on one X server.
 vorkan_wine_test(e2e.windows LABELS e2e TIMEOUT 600

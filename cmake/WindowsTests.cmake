@@ -2,9 +2,22 @@
 # display, the layer's common code, the artwork) and the Win32 file code's
 # own. Each program is one CTest test, as every Wine start costs seconds.
 
+# GoogleTest is built from its sources with this toolchain: Debian's
+# googletest package puts them in /usr/src/googletest.
+find_path(VORKAN_GOOGLETEST_SOURCE_DIR googletest/include/gtest/gtest.h
+  PATHS /usr/src/googletest /usr/local/src/googletest
+  NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH
+  DOC "GoogleTest's sources, which the Windows tests are built with")
+if(NOT EXISTS "${VORKAN_GOOGLETEST_SOURCE_DIR}/googletest/include/gtest/gtest.h")
+  message(FATAL_ERROR "The Windows tests build GoogleTest from its sources, and there are none "
+    "in /usr/src/googletest or /usr/local/src/googletest (VORKAN_GOOGLETEST_SOURCE_DIR: "
+    "${VORKAN_GOOGLETEST_SOURCE_DIR}). Install Debian's package googletest "
+    "(sudo apt-get install googletest), or give their folder with "
+    "-DVORKAN_GOOGLETEST_SOURCE_DIR=..., or build without the tests: -DVORKAN_TESTS=OFF.")
+endif()
 set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+add_subdirectory(${VORKAN_GOOGLETEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
 # The program's code that needs no window, built as the program builds it, so
 # these tests do not wait on the window code.

@@ -10,9 +10,9 @@
 
 inline constexpr int kFileLines = 1000000;
 
-// Writes the file a few lines at a time, so making it costs no memory.
-inline std::string MakeSequenceFile(const std::string& name) {
-    const std::string path = (std::filesystem::temp_directory_path() / name).string();
+// Writes the file at `path` a few lines at a time, so making it costs no
+// memory.
+inline void WriteSequenceFile(const std::string& path) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     uint8_t frame[FrameSize] = {};
     for (int i = 0; i < kFileLines; ++i) {
@@ -22,5 +22,11 @@ inline std::string MakeSequenceFile(const std::string& name) {
         std::fwrite(line.data(), 1, line.size(), f);
     }
     std::fclose(f);
+}
+
+// The file, named `name` in the system's folder for temporary files.
+inline std::string MakeSequenceFile(const std::string& name) {
+    const std::string path = (std::filesystem::temp_directory_path() / name).string();
+    WriteSequenceFile(path);
     return path;
 }

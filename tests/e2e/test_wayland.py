@@ -29,19 +29,18 @@ import artwork
 from frames import line_of, text_form
 from harness import (BUTTONS, CLIENT_SIZE, DISPLAY_LEFT, DISPLAY_TOP, TITLE, App, Program,
                      ProgramEnded, Screenshot, XServer, artifact_path, client_point, frame_with,
-                     log_tail, read_until, require_tools, run_tool, stop_process, wait_for)
+                     log_tail, program_path, read_until, require_tools, run_tool, stop_process,
+                     wait_for)
 
 CLIENT = CLIENT_SIZE
 SCREEN = (1280, 1024)
 TOOLS = {"weston": "weston", "weston-debug": "weston", "weston-screenshooter": "weston",
          "wl-paste": "wl-clipboard", "Xwayland": "xwayland"}
 
-ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
-
-
 def application_id():
-    """The id of the menu entry and the AppStream metadata."""
-    (path,) = glob.glob(os.path.join(ASSETS, "*.metainfo.xml"))
+    """The id of the menu entry and the AppStream metadata, which the build
+    makes beside the program."""
+    (path,) = glob.glob(os.path.join(os.path.dirname(program_path()), "*.metainfo.xml"))
     return ElementTree.parse(path).getroot().findtext("id")
 
 
