@@ -1,6 +1,6 @@
 // The file calls a save is made of. The saving algorithm (FileSaving.cpp) is
 // written once over them; each system implements them with its own calls
-// (platform/posix/, platform/win32/), and the tests put faults between the
+// (platform/linux/, platform/win32/), and the tests put faults between the
 // two. Every call that can fail gives the system's error code (errno, or
 // Win32's GetLastError()), 0 when it was done.
 #pragma once

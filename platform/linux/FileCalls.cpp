@@ -2,7 +2,7 @@
 // target's folder, open, so a path as long as open() takes is saved too.
 #include "platform/FileCalls.h"
 #include "platform/Forms.h"
-#include "platform/posix/FileHandle.h"
+#include "platform/linux/FileHandle.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-// Open files on POSIX systems, for reading and saving.
+// Open files on Linux, for reading and saving.
 #pragma once
 
 #include <unistd.h>

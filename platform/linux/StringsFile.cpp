@@ -14,7 +14,7 @@
 #include "platform/Classes.h"
 #include "platform/FileCalls.h"
 #include "platform/ReadBlocks.h"
-#include "platform/posix/FileHandle.h"
+#include "platform/linux/FileHandle.h"
 
 namespace {
 
