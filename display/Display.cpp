@@ -6,6 +6,17 @@
 
 namespace {
 
+// The segment sheet is one row of cells as wide as a digit: the eight
+// segments, bit 0 first, then the digit's unlit base.
+constexpr int kSheetCells = 9;
+constexpr int kBaseCell = 8;
+// A lit segment is drawn at full strength; an unlit one faintly over the
+// base, as a dark LED still shows its shape.
+constexpr int kLitIntensity = 255;
+constexpr int kUnlitIntensity = 64;
+// The bitmaps are 24-bit: blue, green, red.
+constexpr size_t kBytesPerPixel = 3;
+
 // The distance from one row of a bitmap to the next.
 std::ptrdiff_t RowStride(const TBitmap& bitmap) {
     return bitmap.Height() > 1 ? bitmap.ScanLine(1) - bitmap.ScanLine(0) : 0;
@@ -15,19 +26,19 @@ std::ptrdiff_t RowStride(const TBitmap& bitmap) {
 
 void TFormMain::DrawDigitBase(TBitmap* Bitmap, int X, int Y, int Cell) {
     const TBitmap* sheet = ImageSegments->Bitmap();
-    const int cw = sheet->Width() / 9;
-    const size_t rowBytes = 3 * size_t(cw);
+    const int cw = sheet->Width() / kSheetCells;
+    const size_t rowBytes = kBytesPerPixel * size_t(cw);
     for (int r = 0; r < sheet->Height(); ++r)
-        std::memcpy(Bitmap->ScanLine(Y + r) + 3 * X, sheet->ScanLine(r) + rowBytes * Cell,
-                    rowBytes);
+        std::memcpy(Bitmap->ScanLine(Y + r) + kBytesPerPixel * X,
+                    sheet->ScanLine(r) + rowBytes * Cell, rowBytes);
 }
 
 void TFormMain::DrawSegment(TBitmap* Bitmap, int X, int Y, int Cell, int Intensity) {
     const TBitmap* sheet = ImageSegments->Bitmap();
-    const int cw = sheet->Width() / 9;
-    DrawSegmentRows(sheet->ScanLine(0) + 3 * cw * Cell, RowStride(*sheet),
-                    Bitmap->ScanLine(Y) + 3 * X, RowStride(*Bitmap), sheet->Height(), cw,
-                    Intensity);
+    const int cw = sheet->Width() / kSheetCells;
+    DrawSegmentRows(sheet->ScanLine(0) + kBytesPerPixel * cw * Cell, RowStride(*sheet),
+                    Bitmap->ScanLine(Y) + kBytesPerPixel * X, RowStride(*Bitmap), sheet->Height(),
+                    cw, Intensity);
 }
 
 void TFormMain::DrawFrame(TBitmap* Bitmap, int X, int Y) {
@@ -36,9 +47,10 @@ void TFormMain::DrawFrame(TBitmap* Bitmap, int X, int Y) {
     canvas->Lock();
     for (int i = 0; i < DigitCount; ++i) {
         const int xi = X + DigitPitch * i;
-        DrawDigitBase(Bitmap, xi, Y, 8);
-        for (int k = 0; k < 8; ++k)
-            DrawSegment(Bitmap, xi, Y, k, (FrameBytes[i] & (1 << k)) ? 255 : 64);
+        DrawDigitBase(Bitmap, xi, Y, kBaseCell);
+        for (int k = 0; k < kBaseCell; ++k)
+            DrawSegment(Bitmap, xi, Y, k,
+                        (FrameBytes[i] & (1 << k)) ? kLitIntensity : kUnlitIntensity);
     }
     canvas->Unlock();
 }

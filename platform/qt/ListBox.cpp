@@ -45,7 +45,7 @@ private:
 };
 
 // The one reserve of the program, whatever change the view follows. It is
-// kept out of the template Following: a static there would be one reserve
+// kept out of the template WithReserveFreed: a static there would be one reserve
 // for each kind of change it is called with.
 ToolkitReserve& TheToolkitReserve() {
     static ToolkitReserve reserve;
@@ -56,7 +56,7 @@ ToolkitReserve& TheToolkitReserve() {
 // even that fail, the view is only late: the next change or paint puts it
 // right, and the lines are never touched by it.
 template <class F>
-void Following(F&& follow) noexcept {
+void WithReserveFreed(F&& follow) noexcept {
     ToolkitReserve& reserve = TheToolkitReserve();
     reserve.Release();
     try {
@@ -160,7 +160,7 @@ void TListView::Reveal(int row) {
 // The scrolling stays where the user left it (as far as the new length
 // allows); the program's changes scroll only through CurrentChanged.
 void TListView::LinesChanged() {
-    Following([this] {
+    WithReserveFreed([this] {
         SyncRange();
         viewport()->update();
     });
@@ -168,11 +168,11 @@ void TListView::LinesChanged() {
 
 void TListView::LineChanged(int i) {
     ++heard_.changedLines;
-    Following([this, i] { viewport()->update(RowRect(i)); });
+    WithReserveFreed([this, i] { viewport()->update(RowRect(i)); });
 }
 
 void TListView::CurrentChanged(int k, bool reveal) {
-    Following([this, k, reveal] {
+    WithReserveFreed([this, k, reveal] {
         if (reveal && k >= 0) {
             SyncRange();
             Reveal(k);
@@ -372,11 +372,11 @@ class TListBox::Model : public TListBoxObserver {
 public:
     explicit Model(TListBox* box) : box_(box) {}
 
-    void BeginInsert(int) override { Tell(&TListView::News::inserts); }
+    void BeginInsert(int) override { CountNews(&TListView::News::inserts); }
     void EndInsert() override { Changed(); }
-    void BeginRemove(int) override { Tell(&TListView::News::removals); }
+    void BeginRemove(int) override { CountNews(&TListView::News::removals); }
     void EndRemove() override { Changed(); }
-    void BeginReset() override { Tell(&TListView::News::resets); }
+    void BeginReset() override { CountNews(&TListView::News::resets); }
     void EndReset() override { Changed(); }
     void LineChanged(int i) override {
         if (TListView* view = View())
@@ -390,9 +390,9 @@ public:
 private:
     // The widget may be gone with its parent before the list box.
     TListView* View() const { return static_cast<TListView*>(WidgetOf(box_)); }
-    void Tell(int TListView::News::*what) {
+    void CountNews(int TListView::News::*what) {
         if (TListView* view = View())
-            view->Told(what);
+            view->CountNews(what);
     }
     void Changed() {
         if (TListView* view = View())

@@ -40,7 +40,7 @@ public:
 
     // What the item store tells, through the list box. None of these may
     // throw: a batch of changes ends in a destructor.
-    void Told(int News::*what) { ++(heard_.*what); }
+    void CountNews(int News::*what) { ++(heard_.*what); }
     void LinesChanged();
     void LineChanged(int i);
     void CurrentChanged(int k, bool reveal);
