@@ -14,6 +14,8 @@ AnsiString FormatIndexMessage(const char* pattern, int index) {
     return text;
 }
 
+// std::to_chars writes lower-case digits: with the upper-casing it took as
+// long as this loop (bench/text_bench.cpp), which says what it does at a look.
 AnsiString IntToHex(unsigned value, int digits) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     AnsiString text;

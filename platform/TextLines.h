@@ -9,7 +9,9 @@
 #endif
 
 // The first CR, LF or zero byte in [p, end), or end; 16 bytes at a time
-// where the processor has 16-byte blocks.
+// where the processor has 16-byte blocks. It looks for the three bytes in
+// one pass; memchr finds one, and three of them took 10 % longer over a
+// million-line file and twice as long over one long line (bench/text_bench.cpp).
 inline const char* FindLineEnd(const char* p, const char* end) {
 #if defined(__SSE2__)
     const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), zero = _mm_setzero_si128();
