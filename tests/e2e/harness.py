@@ -11,6 +11,7 @@ Only the Python standard library and the command-line tools in
 REQUIRED_TOOLS are used; a missing tool is reported by name.
 """
 
+import itertools
 import json
 import os
 import re
@@ -184,6 +185,7 @@ class XServer:
         self.number = None
         self.tmp = None
         self.log_path = None
+        self._pings = itertools.count(1)
 
     @property
     def display(self):
@@ -293,6 +295,18 @@ class XServer:
                 x.request(27, 0, struct.pack("<I", 0))  # UngrabPointer
                 x.sync()
             return status == 1  # AlreadyGrabbed
+
+    def buttons_held(self):
+        """The pointer's buttons the server holds down now."""
+        with XConnection(self.number) as x:
+            return x.buttons_held()
+
+    def input_read(self, window, timeout=10.0):
+        """Whether the client of `window` has read every event this server
+        gave it up to now, input included (see XConnection.ping); waits for it
+        up to `timeout` seconds."""
+        with XConnection(self.number) as x:
+            return x.ping(window, next(self._pings), timeout)
 
     def watch_unmaps(self):
         """A connection that hears of every top-level window unmapped from now
@@ -808,6 +822,30 @@ class WineApp(App):
         box the program opens next is focused by whoever waits for it."""
         self.wait_window_gone(closed, timeout)
         self.wait_focus(self.window, timeout)
+
+    # Windows keeps one state of the mouse buttons for the whole desktop, and
+    # under Wine it learns of a press or a release from the program that the
+    # X server tells of it, the one whose window has the pointer. A program
+    # ended before it read a release leaves that button down for every
+    # program after it in the prefix: their clicks come with the button
+    # still held, and a left click with the right button held darkens.
+
+    def stop(self):
+        """Ends the program once it has read all the input sent to it; a
+        button a test left down (one that failed during a drag) is released
+        first. Fails, after ending it, when the program did not come to that
+        input: the desktop may hold a button down for the tests after it."""
+        unread = False
+        try:
+            if self.window and self.proc and self.proc.poll() is None:
+                for button in self.server.buttons_held():
+                    self.release(button)
+                unread = not self.server.input_read(self.window)
+        finally:
+            super().stop()
+        if unread:
+            raise HarnessError("the program was ended before it read the input sent to it: "
+                               "the Wine desktop may keep a mouse button down")
 
     def run_windows(self, program, *args, timeout=30.0):
         """Runs a Windows program under the same Wine prefix and X server and

@@ -89,6 +89,42 @@ class XConnection:
         events, self.events = self.events, []
         return events
 
+    def buttons_held(self):
+        """The pointer's buttons (1 to 5) the server holds down now."""
+        self.request(38, 0, struct.pack("<I", self.root))  # QueryPointer
+        mask = struct.unpack_from("<H", self._reply(), 24)[0]
+        return {button for button in range(1, 6) if mask & (0x80 << button)}
+
+    def ping(self, window, token, timeout):
+        """Sends the client of `window` a _NET_WM_PING and waits for its answer,
+        which it sends to the root window once it comes to the ping among its
+        events. A client reads its events in order, so the answer means it has
+        read every event the server gave it before the ping: input included.
+        A window that is gone (its program ending) counts as answered; False
+        when no answer came in `timeout` seconds."""
+        protocols, ping = self.intern_atom("WM_PROTOCOLS"), self.intern_atom("_NET_WM_PING")
+        self.select_input(self.root, SUBSTRUCTURE_NOTIFY)
+        self.events = []
+        # ClientMessage: WM_PROTOCOLS, format 32, [_NET_WM_PING, token, window].
+        event = struct.pack("<BBHII5I", CLIENT_MESSAGE, 32, 0, window, protocols, ping, token,
+                            window, 0, 0)
+        self.request(25, 0, struct.pack("<II", window, 0) + event)  # SendEvent, to its owner
+        deadline = time.monotonic() + timeout
+        while True:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                return False
+            self.sock.settimeout(left)
+            try:
+                packet = self._read(32)
+            except (socket.timeout, HarnessError):
+                return False
+            if packet[0] == 0:  # an error: the window is gone
+                return True
+            if packet[0] & 0x7F == CLIENT_MESSAGE and struct.unpack_from(
+                    "<4I", packet, 8) == (protocols, ping, token, window):
+                return True
+
 
 class UnmapWatch(XConnection):
     def __init__(self, number):
