@@ -128,6 +128,20 @@ class WestonTestCase(unittest.TestCase):
         self.assertIsNotNone(origin, "the window's display is not on the compositor's output")
         return client, screen, origin
 
+    def wait_xwayland_placed(self, origin):
+        """Waits until XWayland has the client area at `origin`, where the
+        compositor shows it; until then XWayland hands input to whatever lies
+        at the old place. weston tells XWayland where it placed an X11 window
+        only when the window commits a frame after being placed, and all the
+        program's first drawing may come before that: a window that draws
+        nothing more (no input, no focus) is never told, and XWayland keeps
+        it where weston made its frame, at the output's corner. So each look
+        first has the window draw again, as a window that is uncovered does."""
+        def placed():
+            self.compositor.expose(self.app.window, *CLIENT)
+            return self.app.client_position() == origin
+        wait_for(placed, 10.0, what=f"XWayland to have the window at {origin}")
+
 
 class HeadlessWestonTest(WestonTestCase):
     """The window on a headless weston, with and without XWayland."""
@@ -147,6 +161,8 @@ class HeadlessWestonTest(WestonTestCase):
 
         client, screen, origin = self.find_x11_window()
         self.assertEqual(differing_pixels(screen, origin, client), [])
+        # X11 clients learn where the compositor shows the window.
+        self.wait_xwayland_placed(origin)
         # weston puts its frame (a border and a title bar) where the window
         # asked to be, as it tells X11 clients nothing of its frame: the client
         # area sits that much right of and below the centre.
@@ -272,12 +288,7 @@ class WaylandClipboardTest(WestonTestCase):
         self.park_pointer()
         self.app = App(self.compositor, env={"QT_QPA_PLATFORM": ""}).start()
         _, _, origin = self.find_x11_window()
-        # The compositor tells XWayland where it shows the window some time
-        # after it shows it (in these tests a headless weston at times never
-        # did); until then XWayland hands a click to whatever lies at
-        # the old place.
-        wait_for(lambda: self.app.client_position() == origin, 10.0,
-                 what=f"XWayland to have the window at {origin}")
+        self.wait_xwayland_placed(origin)
 
         # The motion goes from Xvfb through the compositor to XWayland, each
         # in its own time: the press waits until XWayland has the pointer there.

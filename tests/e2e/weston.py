@@ -13,6 +13,7 @@ import tempfile
 
 from harness import (ProgramEnded, Screenshot, log_tail, require_tools, run_tool, stop_process,
                      wait_for)
+from xproto import XConnection
 
 SCREEN = (1280, 1024)
 TOOLS = {"weston": "weston", "weston-debug": "weston", "weston-screenshooter": "weston",
@@ -126,6 +127,12 @@ class Weston:
             data = f.read()
         shutil.rmtree(folder, ignore_errors=True)
         return Screenshot.from_png(data, path)
+
+    def expose(self, window, width, height):
+        """Has the X11 window `window` of XWayland draw itself again, as a
+        window that is uncovered does."""
+        with XConnection(int(self.x_display.lstrip(":"))) as x:
+            x.expose(window, width, height)
 
     def paste(self, mime):
         """What a Wayland client gets when it pastes the clipboard as `mime`."""

@@ -15,6 +15,8 @@ class HarnessError(AssertionError):
 
 
 SUBSTRUCTURE_NOTIFY = 0x80000
+EXPOSURE_MASK = 0x8000
+EXPOSE = 12
 CLIENT_MESSAGE = 33
 
 
@@ -88,6 +90,13 @@ class XConnection:
         self.sync()
         events, self.events = self.events, []
         return events
+
+    def expose(self, window, width, height):
+        """Tells the client of `window` that all of its `width` x `height`
+        area is to be drawn again, as an uncovered window is told (Expose)."""
+        event = struct.pack("<BxHIHHHHH14x", EXPOSE, 0, window, 0, 0, width, height, 0)
+        self.request(25, 0, struct.pack("<II", window, EXPOSURE_MASK) + event)  # SendEvent
+        self.sync()
 
     def buttons_held(self):
         """The pointer's buttons (1 to 5) the server holds down now."""
