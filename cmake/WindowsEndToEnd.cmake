@@ -33,7 +33,7 @@ add_custom_target(vorkan_windows_e2e_helpers ALL
 
 # The program's window under Wine, all on one X server.
 vorkan_wine_test(e2e.windows LABELS e2e TIMEOUT 600
-  COMMAND ${VORKAN_PYTHON} -m unittest -v test_windows
+  COMMAND ${VORKAN_PYTHON} -m unittest -v test_windows test_windows_input
   ENVIRONMENT "VORKAN_EXE=$<TARGET_FILE:vorkan>"
               "VORKAN_CLIPBOARD_READER=$<TARGET_FILE:vorkan_clipboard_reader>"
               "VORKAN_WINDOW_PROBE=$<TARGET_FILE:vorkan_window_probe>")

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs one CTest layer (the end-to-end tests by default) many times in a row
-# while other processes keep every core busy, and reports each failing run.
+# Runs one CTest layer (the end-to-end tests by default), or the tests of a
+# name pattern, many times in a row while other processes keep every core
+# busy, and reports each failing run.
 # A test that fails here only sometimes is a fault in the harness or the
 # program. Not part of CI: a soak takes long.
 #
@@ -9,6 +10,8 @@
 #   RUNS       runs in a row (default 10)
 #   BUILD_DIR  a configured folder with the program built (default build)
 #   VORKAN_SOAK_LABEL     the CTest label to run (default e2e)
+#   VORKAN_SOAK_TESTS     a CTest name pattern (-R) to run instead of the label,
+#                         e.g. '^e2e\.windows$' (its fixtures come with it)
 #   VORKAN_SOAK_HOGS      busy processes beside the tests (default 2)
 #   VORKAN_SOAK_FUZZ=1    the fuzz programs of build-fuzz/ as the load instead
 #                         (build them first: configure_and_build_fuzz)
@@ -22,6 +25,11 @@ cd "$(dirname "$0")/.."
 runs="${1:-10}"
 build="$(realpath "${2:-build}")"
 label="${VORKAN_SOAK_LABEL:-e2e}"
+if [ -n "${VORKAN_SOAK_TESTS:-}" ]; then
+  selection=(-R "$VORKAN_SOAK_TESTS")
+else
+  selection=(-L "$label")
+fi
 hogs="${VORKAN_SOAK_HOGS:-2}"
 parallel="${VORKAN_SOAK_PARALLEL:-2}"
 logs="$build/soak"
@@ -73,7 +81,8 @@ times=()
 for ((run = 1; run <= runs; run++)); do
   log="$logs/run-$run.log"
   start=$(date +%s)
-  ctest --test-dir "$build" -L "$label" --output-on-failure --parallel "$parallel" >"$log" 2>&1
+  ctest --test-dir "$build" "${selection[@]}" --output-on-failure --parallel "$parallel" \
+    >"$log" 2>&1
   rc=$?
   seconds=$(($(date +%s) - start))
   times+=("$seconds")

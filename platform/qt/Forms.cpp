@@ -1,4 +1,5 @@
 #include "platform/Forms.h"
+#include "platform/qt/Centring.h"
 #include "platform/qt/QtNative.h"
 #include "platform/qt/Session.h"
 
@@ -11,7 +12,6 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
-#include <QScreen>
 #include <QSettings>
 #include <QStringList>
 #include <QTimer>
@@ -247,45 +247,15 @@ void TForm::SetColorButtonFace() {
     WidgetOf(this)->setPalette(palette);
 }
 
-namespace {
-
-// Places a window, frame included, in the middle of its screen. Before a
-// window manager has framed the window its frame is the client area.
-void CentreOnDesktop(QWidget* w) {
-    const QScreen* screen = w->screen();
-    if (!screen)
-        return;
-    const QRect area = screen->geometry();
-    const QSize frame = w->frameGeometry().size();
-    w->move(area.x() + (area.width() - frame.width()) / 2,
-            area.y() + (area.height() - frame.height()) / 2);
-}
-
-} // namespace
-
 void TForm::Show() {
     QWidget* w = WidgetOf(this);
     const bool centre = Position == TPosition::poDesktopCenter;
     if (centre)
         CentreOnDesktop(w);
     w->show();
-    if (centre) {
-        // A window manager frames the window a moment after it is shown; the
-        // window is centred again, once, when its frame is known. With no
-        // window manager it never gets one and stays where it is.
-        auto* poll = new QTimer(w);
-        poll->setInterval(10);
-        QObject::connect(poll, &QTimer::timeout, w, [w, poll, ticks = 0]() mutable {
-            const bool framed = w->frameGeometry().size() != w->size();
-            if (framed)
-                CentreOnDesktop(w);
-            if (framed || ++ticks >= 300) {
-                poll->stop();
-                poll->deleteLater();
-            }
-        });
-        poll->start();
-    }
+    // A window manager frames the window some time after it is shown.
+    if (centre)
+        CentreAgainWhenFramed(w);
     RestoreFocus();
 }
 

@@ -11,12 +11,12 @@ Only the Python standard library and the command-line tools in
 REQUIRED_TOOLS are used; a missing tool is reported by name.
 """
 
+import itertools
 import json
 import os
 import re
 import select
 import shutil
-import socket
 import struct
 import subprocess
 import tempfile
@@ -26,6 +26,7 @@ import unittest
 import artwork
 import frames
 import png
+from xproto import HarnessError, UnmapWatch, XConnection
 
 REQUIRED_TOOLS = {
     "Xvfb": "xvfb",
@@ -56,10 +57,6 @@ BUTTONS = {
 }
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-
-
-class HarnessError(AssertionError):
-    """Something the end-to-end run depends on did not happen."""
 
 
 def require_tools(tools=REQUIRED_TOOLS, who="end-to-end tests"):
@@ -188,6 +185,7 @@ class XServer:
         self.number = None
         self.tmp = None
         self.log_path = None
+        self._pings = itertools.count(1)
 
     @property
     def display(self):
@@ -278,7 +276,7 @@ class XServer:
     def send_delete_window(self, window):
         """Asks a window to close the way a window manager's close button does:
         a WM_PROTOCOLS client message carrying WM_DELETE_WINDOW."""
-        with _XConnection(self.number) as x:
+        with XConnection(self.number) as x:
             protocols = x.intern_atom("WM_PROTOCOLS")
             delete = x.intern_atom("WM_DELETE_WINDOW")
             # ClientMessage: code 33, format 32, sequence, window, type, 5 longs.
@@ -289,7 +287,7 @@ class XServer:
     def pointer_grabbed(self):
         """Whether a client holds the pointer, as an open pop-up list does:
         a grab of our own is refused then (and released at once otherwise)."""
-        with _XConnection(self.number) as x:
+        with XConnection(self.number) as x:
             # GrabPointer: root, no events, asynchronous, no confinement, no cursor, now.
             x.request(26, 0, struct.pack("<IHBBIII", x.root, 0, 1, 1, 0, 0, 0))
             status = x._reply()[1]
@@ -298,95 +296,22 @@ class XServer:
                 x.sync()
             return status == 1  # AlreadyGrabbed
 
+    def buttons_held(self):
+        """The pointer's buttons the server holds down now."""
+        with XConnection(self.number) as x:
+            return x.buttons_held()
+
+    def input_read(self, window, timeout=10.0):
+        """Whether the client of `window` has read every event this server
+        gave it up to now, input included (see XConnection.ping); waits for it
+        up to `timeout` seconds."""
+        with XConnection(self.number) as x:
+            return x.ping(window, next(self._pings), timeout)
+
     def watch_unmaps(self):
         """A connection that hears of every top-level window unmapped from now
         on; its unmapped() gives their ids in order. Close it when done."""
-        return _UnmapWatch(self.number)
-
-
-class _XConnection:
-    """A minimal little-endian X11 client over the server's Unix socket."""
-
-    def __init__(self, number):
-        self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        self.sock.settimeout(5.0)
-        self.events = []
-        self.sock.connect(f"/tmp/.X11-unix/X{number}")
-        self.sock.sendall(struct.pack("<BxHHHHxx", ord("l"), 11, 0, 0, 0))
-        head = self._read(8)
-        extra = self._read(4 * struct.unpack_from("<H", head, 6)[0])
-        if head[0] != 1:
-            raise HarnessError("X server refused the connection: "
-                               + extra[: head[1]].decode(errors="replace"))
-        # The setup: 32 bytes of fields, the vendor name, the pixmap formats,
-        # then the screens, each starting with its root window.
-        vendor_length, formats = struct.unpack_from("<H", extra, 16)[0], extra[21]
-        self.root = struct.unpack_from("<I", extra, 32 + (vendor_length + 3) // 4 * 4
-                                       + 8 * formats)[0]
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
-
-    def close(self):
-        self.sock.close()
-
-    def _read(self, n):
-        data = b""
-        while len(data) < n:
-            chunk = self.sock.recv(n - len(data))
-            if not chunk:
-                raise HarnessError("X server closed the connection")
-            data += chunk
-        return data
-
-    def request(self, opcode, detail, body):
-        body += b"\0" * (-len(body) % 4)
-        self.sock.sendall(struct.pack("<BBH", opcode, detail, 1 + len(body) // 4) + body)
-
-    def _reply(self):
-        while True:
-            packet = self._read(32)
-            if packet[0] == 0:
-                raise HarnessError(f"X error code {packet[1]} for request {packet[10]}")
-            if packet[0] == 1:
-                return packet + self._read(4 * struct.unpack_from("<I", packet, 4)[0])
-            self.events.append(packet)  # an event, kept for whoever selected it
-
-    def intern_atom(self, name):
-        raw = name.encode()
-        self.request(16, 0, struct.pack("<Hxx", len(raw)) + raw)  # InternAtom
-        return struct.unpack_from("<I", self._reply(), 8)[0]
-
-    def sync(self):
-        self.request(43, 0, b"")  # GetInputFocus: its reply means all before it is done
-        self._reply()
-
-    def select_input(self, window, mask):
-        """Asks for the events of `mask` on `window` (ChangeWindowAttributes)."""
-        self.request(2, 0, struct.pack("<III", window, 0x800, mask))  # CWEventMask
-        self.sync()
-
-    def take_events(self):
-        """The events received up to now, oldest first, as raw 32-byte packets."""
-        self.sync()
-        events, self.events = self.events, []
-        return events
-
-
-class _UnmapWatch(_XConnection):
-    def __init__(self, number):
-        super().__init__(number)
-        self.select_input(self.root, 0x80000)  # SubstructureNotify
-        self.unmaps = []
-
-    def unmapped(self):
-        # UnmapNotify from the server (the ones a client sends have bit 7 set)
-        self.unmaps += [struct.unpack_from("<I", event, 8)[0] for event in self.take_events()
-                        if event[0] == 18]
-        return list(self.unmaps)
+        return UnmapWatch(self.number)
 
 
 class Screenshot:
@@ -897,6 +822,30 @@ class WineApp(App):
         box the program opens next is focused by whoever waits for it."""
         self.wait_window_gone(closed, timeout)
         self.wait_focus(self.window, timeout)
+
+    # Windows keeps one state of the mouse buttons for the whole desktop, and
+    # under Wine it learns of a press or a release from the program that the
+    # X server tells of it, the one whose window has the pointer. A program
+    # ended before it read a release leaves that button down for every
+    # program after it in the prefix: their clicks come with the button
+    # still held, and a left click with the right button held darkens.
+
+    def stop(self):
+        """Ends the program once it has read all the input sent to it; a
+        button a test left down (one that failed during a drag) is released
+        first. Fails, after ending it, when the program did not come to that
+        input: the desktop may hold a button down for the tests after it."""
+        unread = False
+        try:
+            if self.window and self.proc and self.proc.poll() is None:
+                for button in self.server.buttons_held():
+                    self.release(button)
+                unread = not self.server.input_read(self.window)
+        finally:
+            super().stop()
+        if unread:
+            raise HarnessError("the program was ended before it read the input sent to it: "
+                               "the Wine desktop may keep a mouse button down")
 
     def run_windows(self, program, *args, timeout=30.0):
         """Runs a Windows program under the same Wine prefix and X server and

@@ -1,5 +1,5 @@
-"""The built program on a Wayland desktop: a private weston compositor,
-started here as harness.XServer starts Xvfb.
+"""The built program on a Wayland desktop: a private weston compositor
+(weston.Weston).
 
 - With XWayland beside the compositor (DISPLAY and WAYLAND_DISPLAY set, no
   QT_QPA_PLATFORM) the program runs as an X11 client, asks for its window
@@ -11,159 +11,28 @@ started here as harness.XServer starts Xvfb.
   either kind of window. This needs a pointer, which a headless weston lacks:
   these tests run weston in a window of a private Xvfb server (its X11
   backend) and click through it with xdotool.
-
-weston runs with --debug, which opens its screenshooter and its scene graph
-(weston-debug) to the tests.
 """
 
 import glob
 import os
-import re
-import shutil
-import subprocess
-import tempfile
 import unittest
 import xml.etree.ElementTree as ElementTree
 
 import artwork
 from frames import line_of, text_form
 from harness import (BUTTONS, CLIENT_SIZE, DISPLAY_LEFT, DISPLAY_TOP, TITLE, App, Program,
-                     ProgramEnded, Screenshot, XServer, artifact_path, client_point, frame_with,
-                     log_tail, program_path, read_until, require_tools, run_tool, stop_process,
-                     wait_for)
+                     XServer, artifact_path, client_point, frame_with, program_path,
+                     read_until, wait_for)
+from weston import SCREEN, Weston
 
 CLIENT = CLIENT_SIZE
-SCREEN = (1280, 1024)
-TOOLS = {"weston": "weston", "weston-debug": "weston", "weston-screenshooter": "weston",
-         "wl-paste": "wl-clipboard", "Xwayland": "xwayland"}
+
 
 def application_id():
     """The id of the menu entry and the AppStream metadata, which the build
     makes beside the program."""
     (path,) = glob.glob(os.path.join(os.path.dirname(program_path()), "*.metainfo.xml"))
     return ElementTree.parse(path).getroot().findtext("id")
-
-
-class Weston:
-    """A private weston compositor: headless, or shown in a window of `host`
-    (an XServer), where it has a seat whose pointer and keyboard follow that
-    server's. With `xwayland` it starts an X server for X11 clients too."""
-
-    def __init__(self, host=None, xwayland=False, size=SCREEN):
-        self.host, self.xwayland, self.size = host, xwayland, size
-        self.proc = None
-        self.tmp = None
-        self.log_path = None
-        self.x_display = None
-
-    def start(self, timeout=20.0):
-        require_tools(TOOLS, who="the Wayland tests")
-        self.tmp = tempfile.mkdtemp(prefix="vorkan-weston-")
-        self.runtime = os.path.join(self.tmp, "runtime")
-        os.mkdir(self.runtime, 0o700)
-        self.socket = os.path.join(self.runtime, "wayland-vorkan")
-        env = {k: v for k, v in os.environ.items()
-               if k not in ("WAYLAND_DISPLAY", "WAYLAND_SOCKET", "DISPLAY", "QT_QPA_PLATFORM")}
-        env.update(XDG_RUNTIME_DIR=self.runtime, HOME=self.tmp)
-        args = ["weston", "--no-config", "--debug", "--idle-time=0", "--use-pixman",
-                f"--socket={os.path.basename(self.socket)}",
-                f"--width={self.size[0]}", f"--height={self.size[1]}"]
-        if self.host:
-            args.append("--backend=x11-backend.so")
-            env["DISPLAY"] = self.host.display
-        else:
-            args.append("--backend=headless-backend.so")
-        if self.xwayland:
-            args.append("--xwayland")
-        self.log_path = os.path.join(self.tmp, "weston.log")
-        with open(self.log_path, "wb") as log:
-            self.proc = subprocess.Popen(args, env=env, cwd=self.tmp, stdin=subprocess.DEVNULL,
-                                         stdout=log, stderr=log)
-        try:
-            # Ready when the shell has put up its background and panel.
-            wait_for(lambda: self._alive() and os.path.exists(self.socket)
-                     and "panel for output" in self.scene_graph(check=False),
-                     timeout, what="weston and its shell")
-            if self.xwayland:
-                found = wait_for(lambda: self._alive() and re.search(
-                    r"xserver listening on display (:\d+)", self.log()), timeout,
-                    what="weston's X server")
-                self.x_display = found.group(1)
-        except BaseException:
-            self.stop()
-            raise
-        return self
-
-    def _alive(self):
-        if self.proc.poll() is not None:
-            raise ProgramEnded(f"weston ended with code {self.proc.returncode}: {self.log()}")
-        return True
-
-    def log(self):
-        return log_tail(self.log_path, 3000)
-
-    # -- the interface of harness.XServer that harness.App uses --
-
-    @property
-    def display(self):
-        return self.x_display
-
-    def env(self):
-        """A client's environment in a Wayland session: the compositor's socket
-        (an absolute path, so any runtime folder will do), its X server if there
-        is one, and no platform named for the toolkit."""
-        env = {k: v for k, v in os.environ.items()
-               if k not in ("WAYLAND_SOCKET", "DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY")}
-        # As a Wayland session announces itself; the toolkit then prefers Wayland.
-        env.update(WAYLAND_DISPLAY=self.socket, XDG_SESSION_TYPE="wayland")
-        if self.x_display:
-            env["DISPLAY"] = self.x_display
-        return env
-
-    def run(self, *args, timeout=10.0, check=True, input=None):
-        return run_tool(args, self.env(), timeout, check, input)
-
-    # -- looking at the compositor --
-
-    def scene_graph(self, check=True):
-        return self.run("weston-debug", "scene-graph", check=check).decode(errors="replace")
-
-    def view(self, title):
-        """The compositor's view of the top-level window `title`: a dict with
-        its app id (None for an X11 window), position and opaque rectangles."""
-        pattern = (r"top-level window '" + re.escape(title) + r"'(?: of ([^,]+))?, [^\n]*\n"
-                   r"\s*position: \((-?\d+), (-?\d+)\) -> \((-?\d+), (-?\d+)\)\n"
-                   r"(?:\s*\[opaque: \((-?\d+), (-?\d+)\) -> \((-?\d+), (-?\d+)\)\])?")
-        found = re.search(pattern, self.scene_graph())
-        if not found:
-            return None
-        numbers = [int(n) if n else None for n in found.groups()[1:]]
-        return {"app_id": found.group(1), "position": tuple(numbers[0:4]),
-                "opaque": tuple(numbers[4:8]) if numbers[4] is not None else None}
-
-    def screenshot(self):
-        """The whole output, through weston's screenshooter."""
-        folder = tempfile.mkdtemp(dir=self.tmp)
-        subprocess.run(["weston-screenshooter"], env=self.env(), cwd=folder, check=True,
-                       capture_output=True, timeout=10)
-        (path,) = glob.glob(os.path.join(folder, "*.png"))
-        with open(path, "rb") as f:
-            data = f.read()
-        shutil.rmtree(folder, ignore_errors=True)
-        return Screenshot.from_png(data, path)
-
-    def paste(self, mime):
-        """What a Wayland client gets when it pastes the clipboard as `mime`."""
-        result = subprocess.run(["wl-paste", "--no-newline", "--type", mime], env=self.env(),
-                                capture_output=True, timeout=10)
-        return result.stdout if result.returncode == 0 else None
-
-    def stop(self):
-        stop_process(self.proc)
-        self.proc = None
-        if self.tmp:
-            shutil.rmtree(self.tmp, ignore_errors=True)
-            self.tmp = None
 
 
 class WaylandApp(Program):
@@ -259,6 +128,20 @@ class WestonTestCase(unittest.TestCase):
         self.assertIsNotNone(origin, "the window's display is not on the compositor's output")
         return client, screen, origin
 
+    def wait_xwayland_placed(self, origin):
+        """Waits until XWayland has the client area at `origin`, where the
+        compositor shows it; until then XWayland hands input to whatever lies
+        at the old place. weston tells XWayland where it placed an X11 window
+        only when the window commits a frame after being placed, and all the
+        program's first drawing may come before that: a window that draws
+        nothing more (no input, no focus) is never told, and XWayland keeps
+        it where weston made its frame, at the output's corner. So each look
+        first has the window draw again, as a window that is uncovered does."""
+        def placed():
+            self.compositor.expose(self.app.window, *CLIENT)
+            return self.app.client_position() == origin
+        wait_for(placed, 10.0, what=f"XWayland to have the window at {origin}")
+
 
 class HeadlessWestonTest(WestonTestCase):
     """The window on a headless weston, with and without XWayland."""
@@ -278,6 +161,8 @@ class HeadlessWestonTest(WestonTestCase):
 
         client, screen, origin = self.find_x11_window()
         self.assertEqual(differing_pixels(screen, origin, client), [])
+        # X11 clients learn where the compositor shows the window.
+        self.wait_xwayland_placed(origin)
         # weston puts its frame (a border and a title bar) where the window
         # asked to be, as it tells X11 clients nothing of its frame: the client
         # area sits that much right of and below the centre.
@@ -403,12 +288,7 @@ class WaylandClipboardTest(WestonTestCase):
         self.park_pointer()
         self.app = App(self.compositor, env={"QT_QPA_PLATFORM": ""}).start()
         _, _, origin = self.find_x11_window()
-        # The compositor tells XWayland where it shows the window some time
-        # after it shows it (in these tests a headless weston at times never
-        # did); until then XWayland hands a click to whatever lies at
-        # the old place.
-        wait_for(lambda: self.app.client_position() == origin, 10.0,
-                 what=f"XWayland to have the window at {origin}")
+        self.wait_xwayland_placed(origin)
 
         # The motion goes from Xvfb through the compositor to XWayland, each
         # in its own time: the press waits until XWayland has the pointer there.

@@ -1,7 +1,9 @@
 """The main window of the built program, seen and used through a real X server."""
 
 import os
+import signal
 import subprocess
+import time
 import unittest
 
 import artwork
@@ -145,6 +147,9 @@ class WindowManagerTest(WindowTestCase):
         super().setUp()
 
     def test_window_with_its_frame_is_centred(self):
+        self.assertFrameCentred()
+
+    def assertFrameCentred(self):
         def placed():
             x, y, width, height = self.app.frame_geometry()
             return (width, height) != CLIENT_SIZE and (x, y) == centred(self.server.size,
@@ -155,6 +160,29 @@ class WindowManagerTest(WindowTestCase):
             self.fail(f"frame at {self.app.frame_geometry()} on a {self.server.size} screen")
         self.assertEqual(self.app.client_size(), CLIENT_SIZE)
         self.assertDisplayShows(self.wait_for_display(BLANK), BLANK)
+
+    def test_a_window_framed_late_is_centred_when_its_frame_comes(self):
+        # A busy window manager frames a window some time after the program
+        # showed it: here openbox is held until the program has made its
+        # window, and for four seconds more.
+        self.app.stop()
+        self.app = App(self.server)
+        self.addCleanup(self.app.stop)
+        openbox = self.server.window_manager.pid
+        os.kill(openbox, signal.SIGSTOP)
+        try:
+            env = self.server.env()
+            env["QT_QPA_PLATFORM"] = "xcb"
+            self.app.launch(env)
+            wait_for(lambda: self.server.run("xdotool", "search", "--name", f"^{TITLE}$",
+                                             check=False).split(), 15.0,
+                     what="the program to make its window")
+            time.sleep(4.0)
+        finally:
+            os.kill(openbox, signal.SIGCONT)
+        self.app.window = self.app.wait_shown(self.app._find_mapped_window, 15.0,
+                                              what=f"the mapped {TITLE} window")
+        self.assertFrameCentred()
 
 
 class NoDisplayTest(unittest.TestCase):

@@ -30,14 +30,15 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 
 import harness  # noqa: E402
+import xproto  # noqa: E402
 
 
-class MapWatch(harness._XConnection):
+class MapWatch(xproto.XConnection):
     """Hears of every top-level window mapped from now on."""
 
     def __init__(self, number):
         super().__init__(number)
-        self.select_input(self.root, 0x80000)  # SubstructureNotify
+        self.select_input(self.root, xproto.SUBSTRUCTURE_NOTIFY)
 
     def mapped(self):
         # MapNotify: code 19, the window at byte 8.

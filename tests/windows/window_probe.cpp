@@ -18,6 +18,11 @@
 //   window_probe --system-message CODE
 //
 // prints the system's text for the error CODE, as FormatMessage gives it.
+//
+//   window_probe --buttons
+//
+// prints the mouse buttons the desktop holds down, as any program's
+// GetAsyncKeyState reads them: "left right middle", each "0" or "1".
 // Texts are UTF-8. Exit code 0, or 2 on a wrong command line.
 #include <windows.h>
 
@@ -170,6 +175,11 @@ int main(int argc, char** argv) {
                        reinterpret_cast<wchar_t*>(&text), 0, nullptr);
         std::printf("%s", text ? Utf8(text).c_str() : "");
         LocalFree(text);
+        return 0;
+    }
+    if (argc == 2 && std::string(argv[1]) == "--buttons") {
+        auto down = [](int key) { return GetAsyncKeyState(key) < 0 ? 1 : 0; };
+        std::printf("%d %d %d\n", down(VK_LBUTTON), down(VK_RBUTTON), down(VK_MBUTTON));
         return 0;
     }
     if (argc != 2) {
