@@ -3,26 +3,26 @@
 #include "app/UnitMain.h"
 
 void TFormMain::ListBoxFramesKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift) {
-    switch (Key) {
-    case VK_LEFT:
+    switch (TKey(Key)) {
+    case TKey::Left:
         SpeedButtonRollLClick(Sender);
         break;
-    case VK_UP:
+    case TKey::Up:
         SpeedButtonPrevClick(Sender);
         break;
-    case VK_RIGHT:
+    case TKey::Right:
         SpeedButtonRollRClick(Sender);
         break;
-    case VK_DOWN:
+    case TKey::Down:
         SpeedButtonNextClick(Sender);
         break;
-    case VK_INSERT:
+    case TKey::Insert:
         if (Shift.Contains(ssShift))
             SpeedButtonDupClick(Sender);
         else
             SpeedButtonInsClick(Sender);
         return;
-    case VK_DELETE:
+    case TKey::Delete:
         SpeedButtonDelClick(Sender);
         return;
     default:

@@ -77,7 +77,8 @@ void TFormMain::SpeedButtonNextClick(TObject* Sender) {
 }
 
 void TFormMain::SpeedButtonClearClick(TObject* Sender) {
-    if (Application->MessageBox("Are you sure?", "Confirm", MB_YESNO) != IDYES)
+    if (Application->ShowMessageBox("Are you sure?", "Confirm", TBoxButtons::YesNo) !=
+        TBoxAnswer::Yes)
         return;
     ResetSequence();
     FormPaint(Sender);

@@ -1,6 +1,17 @@
 #include "platform/Clipboard.h"
 
 #include "platform/Forms.h"
+#include "platform/Widgetset.h"
+
+TClipboard::TClipboard(TComponent* Owner) : TComponent(Owner), native_(MakeNativeClipboard()) {}
+
+// The clipboard keeps its text: the system goes on serving it.
+TClipboard::~TClipboard() = default;
+
+void TClipboard::SetTextBuf(const char* buffer) {
+    if (!native_->PutText(buffer))
+        throw EClipboardException(SCannotOpenClipboard);
+}
 
 // One clipboard object, owned by the application and found by its name.
 TClipboard* Clipboard() {

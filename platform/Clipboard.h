@@ -15,13 +15,8 @@ public:
     // clipboard cannot be taken; it then keeps what it held.
     void SetTextBuf(const char* buffer);
 
-    // The X11 target of the selection request being answered, 0 outside one.
-    struct Requests;
-
 private:
-    class Watch;
-    std::shared_ptr<Requests> requests_;
-    std::unique_ptr<Watch> watch_;
+    std::unique_ptr<class TNativeClipboard> native_;
 };
 
 // The application's one clipboard object, made on its first use and released

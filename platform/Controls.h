@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "platform/Graphics.h"
 #include "platform/ListBoxStrings.h"
@@ -28,7 +30,7 @@ private:
     uint8_t bits_ = 0;
 };
 
-enum TMouseButton { mbLeft, mbRight, mbMiddle };
+enum class TMouseButton { mbLeft, mbRight, mbMiddle };
 
 using TMouseEvent =
     std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
@@ -37,42 +39,70 @@ using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, i
 // control from handling the key itself.
 using TKeyEvent = std::function<void(TObject* Sender, uint16_t& Key, TShiftState Shift)>;
 
-// Virtual-key codes of the keys the program looks at.
-inline constexpr uint16_t VK_PRIOR = 33, VK_NEXT = 34, VK_END = 35, VK_HOME = 36, VK_LEFT = 37,
-                          VK_UP = 38, VK_RIGHT = 39, VK_DOWN = 40, VK_INSERT = 45, VK_DELETE = 46;
+// Virtual-key codes. A key's code is a number, not only one of these: letters
+// and digits have their character's code, F1 to F24 the codes 112 to 135.
+enum class TKey : uint16_t {
+    None = 0,
+    Back = 8,
+    Tab = 9,
+    Return = 13,
+    Shift = 16,
+    Control = 17,
+    Menu = 18,
+    Escape = 27,
+    Space = 32,
+    PageUp = 33,
+    PageDown = 34,
+    End = 35,
+    Home = 36,
+    Left = 37,
+    Up = 38,
+    Right = 39,
+    Down = 40,
+    Insert = 45,
+    Delete = 46,
+    F1 = 112,
+    F10 = 121,
+    // A key without a code of its own.
+    Unknown = 0xFF,
+};
 
 class TWinControl;
+class TNativeControl;
 
-// A control shows itself through one object of the toolkit, which it owns.
-// What that object is, each implementation of the layer says in its own
-// `TControl::Native`; the program never looks inside.
+// A control shows itself through one object of the system's, its native
+// control (platform/Widgetset.h), which it owns; the program never looks
+// inside. The rules of the control are kept here, the system's work there.
 class TControl : public TComponent {
 public:
-    struct Native;
-
     ~TControl() override;
 
     void SetParent(TWinControl* parent);
     TWinControl* Parent() const { return parent_; }
     void SetBounds(int left, int top, int width, int height);
-    int Width() const;
-    int Height() const;
+    int Left() const { return left_; }
+    int Top() const { return top_; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
     bool Visible() const { return visible_; }
     void SetVisible(bool visible);
 
-    Native& Toolkit() const { return *native_; }
+    TNativeControl& Native() const { return *native_; }
 
     // True while the window the control sits in paints itself: a control
     // drawn then is painted in the same pass.
     virtual bool Painting() const;
 
 protected:
-    TControl(TComponent* Owner, std::unique_ptr<Native> native);
+    explicit TControl(TComponent* Owner);
+    // Made by the derived class, which is the native control's events.
+    void SetNative(std::unique_ptr<TNativeControl> native);
 
 private:
     TWinControl* parent_ = nullptr;
     bool visible_ = true;
-    std::unique_ptr<Native> native_;
+    int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+    std::unique_ptr<TNativeControl> native_;
 };
 
 class TWinControl : public TControl {
@@ -89,8 +119,20 @@ public:
     explicit TGroupBox(TComponent* Owner);
 };
 
+// What an image's native control asks of it and tells it.
+class TImageEvents {
+public:
+    // The picture to show unscaled from the top-left corner, or nullptr.
+    virtual const TBitmap* Picture() const = 0;
+    virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y) = 0;
+    virtual void MouseMove(TShiftState shift, int x, int y) = 0;
+
+protected:
+    ~TImageEvents() = default;
+};
+
 // Shows its bitmap unscaled from the top-left corner.
-class TImage : public TControl {
+class TImage : public TControl, private TImageEvents {
 public:
     explicit TImage(TComponent* Owner);
     ~TImage() override;
@@ -108,22 +150,60 @@ public:
     TMouseMoveEvent OnMouseMove;
 
 private:
+    const TBitmap* Picture() const override { return bitmap_.get(); }
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void MouseMove(TShiftState shift, int x, int y) override;
     std::unique_ptr<TBitmap> bitmap_;
 };
 
+// What a button's native control tells it: the user clicked it.
+class TButtonEvents {
+public:
+    virtual void Clicked() = 0;
+
+protected:
+    ~TButtonEvents() = default;
+};
+
 // A push button with a text caption that never takes the keyboard focus.
-class TSpeedButton : public TControl {
+class TSpeedButton : public TControl, private TButtonEvents {
 public:
     explicit TSpeedButton(TComponent* Owner);
-    AnsiString Caption() const;
+    AnsiString Caption() const { return caption_; }
     void SetCaption(const AnsiString& caption);
     // Runs OnClick as a click of the user does.
     void Click();
     TNotifyEvent OnClick;
+
+private:
+    void Clicked() override { Click(); }
+    AnsiString caption_;
+};
+
+// What a list's native control asks of its list box and tells it.
+class TListEvents {
+public:
+    virtual int RowCount() const = 0;
+    // The current row; -1 for none.
+    virtual int CurrentRow() const = 0;
+    virtual int RowHeight() const = 0;
+    // What a row shows: the start of its line, every byte one character.
+    virtual std::string_view RowText(int row) const = 0;
+    // A key went down in the list: true when it is used up (by the handler
+    // or by the list), false when the system may give it its own meaning.
+    virtual bool KeyDown(TKey key, TShiftState shift) = 0;
+    // A character typed in the list, as the byte of the list's 8-bit text.
+    virtual void Typed(unsigned char byte, TShiftState shift) = 0;
+    // The user pointed at a row (a click, a drag): it becomes current. -1
+    // (below the last row) changes nothing.
+    virtual void RowPicked(int row) = 0;
+
+protected:
+    ~TListEvents() = default;
 };
 
 // A list of text lines with one current line, shown as rows of equal height.
-class TListBox : public TWinControl {
+class TListBox : public TWinControl, private TListBoxObserver, private TListEvents {
 public:
     explicit TListBox(TComponent* Owner);
     ~TListBox() override;
@@ -140,13 +220,44 @@ public:
     // Raised for every key-down, repeats included, before the list handles the key.
     TKeyEvent OnKeyDown;
 
+    // The most of a line a row shows: more than the widest screen holds.
+    static constexpr size_t kShownChars = 4096;
+
 private:
+    // The item store's changes, for the native list.
+    void BeginInsert(int i) override;
+    void EndInsert() override;
+    void BeginRemove(int i) override;
+    void EndRemove() override;
+    void BeginReset() override;
+    void EndReset() override;
+    void LineChanged(int i) override;
+    void CurrentChanged(int index, bool reveal) override;
+
+    int RowCount() const override { return items_->Count(); }
+    int CurrentRow() const override { return items_->ItemIndex(); }
+    int RowHeight() const override { return itemHeight_; }
+    std::string_view RowText(int row) const override;
+    bool KeyDown(TKey key, TShiftState shift) override;
+    void Typed(unsigned char byte, TShiftState shift) override;
+    void RowPicked(int row) override;
+
+    // The user made `row` current: it is shown, and OnClick runs when it
+    // was not current already.
+    void UserPicks(int row);
+    // The line a typed character leads to; -1 for none.
+    int Sought(unsigned char byte);
+    class TNativeList& List() const;
+
     std::unique_ptr<TListBoxStrings> items_;
     int itemHeight_ = 16;
-    class View;
-    class Model;
-    View* view_;
-    std::unique_ptr<Model> model_;
+    int changedAt_ = 0;
+    // The character the key that went down last types is not the list's:
+    // the handler took the key, or failed.
+    bool keyTaken_ = false;
+    // Typed search: characters typed in quick succession make one prefix.
+    std::string typed_;
+    long long typedAt_ = -1;
 };
 
 // Runs an event handler. An exception that leaves it goes to the handler

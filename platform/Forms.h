@@ -34,13 +34,28 @@ const TProgramIdentity& ProgramIdentity();
 // Made by TApplication; a program without a window (a test) may call it itself.
 void SetProgramIdentity(TProgramIdentity identity);
 
+// What a form's native window tells it.
+class TFormEvents {
+public:
+    // The window paints itself.
+    virtual void Paint() = 0;
+    // The window became active or got the focus: true when the focus went on
+    // to its ActiveControl.
+    virtual bool Activated() = 0;
+
+protected:
+    ~TFormEvents() = default;
+};
+
+class TNativeWindow;
+
 // A top-level window with a fixed client area.
-class TForm : public TWinControl {
+class TForm : public TWinControl, private TFormEvents {
 public:
     explicit TForm(TComponent* Owner);
     ~TForm() override;
 
-    AnsiString Caption() const;
+    AnsiString Caption() const { return caption_; }
     void SetCaption(const AnsiString& caption);
     int ClientWidth() const;
     int ClientHeight() const;
@@ -50,7 +65,7 @@ public:
     void SetBorder(TBorderStyle style);
     TPosition Position = TPosition::poDesigned;
     void SetIcon(const TBitmap& icon);
-    // The toolkit always paints a window through a back buffer, so the
+    // The system always paints a window through a back buffer, so the
     // switch is always on.
     void SetDoubleBuffered(bool) {}
     void SetColorButtonFace();
@@ -73,19 +88,23 @@ public:
     void DoCreate();
 
 private:
-    class Window;
-    friend class Window;
+    void Paint() override;
+    bool Activated() override;
+    TNativeWindow& Window() const;
+    AnsiString caption_;
     bool painting_ = false;
 };
 
-// Buttons and answers of the application's message box; with no button flag
-// the box has an OK button.
-inline constexpr unsigned MB_YESNO = 0x4, MB_ICONERROR = 0x10;
-inline constexpr int IDOK = 1, IDYES = 6, IDNO = 7;
+// The buttons of a message box, and the one the user answered with.
+enum class TBoxButtons { Ok, YesNo };
+enum class TBoxIcon { None, Error };
+enum class TBoxAnswer { Ok, Yes, No };
+
+class TNativeApplication;
 
 class TApplication : public TComponent {
 public:
-    // Makes the toolkit's application; positions stay in pixels whatever the
+    // Makes the system's application; positions stay in pixels whatever the
     // screen's resolution.
     TApplication(int& argc, char** argv, TProgramIdentity identity);
     ~TApplication() override;
@@ -111,10 +130,13 @@ public:
     void ShowException(const Exception& e);
     std::function<void(const Exception&)> OnException;
 
-    // A modal message box; returns IDOK, IDYES or IDNO. OnMessageBox, when
-    // set, gives the answer instead of a box.
-    int MessageBox(const AnsiString& text, const AnsiString& caption, unsigned flags);
-    std::function<int(const AnsiString& text, const AnsiString& caption, unsigned flags)>
+    // A modal message box owned by the main form; Yes is the default button
+    // of a Yes/No box, and closing it answers No. OnMessageBox, when set,
+    // gives the answer instead of a box.
+    TBoxAnswer ShowMessageBox(const AnsiString& text, const AnsiString& caption,
+                              TBoxButtons buttons, TBoxIcon icon = TBoxIcon::None);
+    std::function<TBoxAnswer(const AnsiString& text, const AnsiString& caption,
+                             TBoxButtons buttons, TBoxIcon icon)>
         OnMessageBox;
 
     // When set, answers every file dialog instead of showing it: the chosen
@@ -129,16 +151,13 @@ public:
     // After a modal box or dialog closes the main form gets the focus back.
     void ModalEnded();
 
+    TNativeApplication& Native() const { return *native_; }
+
 protected:
     void ComponentRemoved(TComponent* child) override;
 
 private:
-    // Makes this the running application, whose box shows handler errors;
-    // and undoes that as it ends.
-    void Start();
-    void End();
-    struct Toolkit;
-    std::unique_ptr<Toolkit> toolkit_;
+    std::unique_ptr<TNativeApplication> native_;
     TForm* mainForm_ = nullptr;
 };
 

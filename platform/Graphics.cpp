@@ -1,6 +1,10 @@
 #include "platform/Graphics.h"
 
 #include <algorithm>
+#include <cstring>
+
+#include "platform/BmpFormat.h"
+#include "platform/Widgetset.h"
 
 void TCanvas::FillRect(const TRect& rect) {
     const int left = std::max(rect.Left, 0), right = std::min(rect.Right, bitmap_.Width());
@@ -20,8 +24,38 @@ void TCanvas::FillRect(const TRect& rect) {
 }
 
 void TBitmap::SetPixelFormat(TPixelFormat format) {
-    if (format == format_)
-        return;
+    if (format != format_)
+        Make(width_, height_, format);
+}
+
+// ---------------------------------------------------------------- TBitmap
+
+TBitmap::TBitmap() : native_(MakeNativeBitmap()), canvas_(*this) {}
+TBitmap::~TBitmap() = default;
+
+void TBitmap::Make(int width, int height, TPixelFormat format, const uint32_t* palette) {
+    const TPixelRows rows = native_->Make(width, height, format, palette);
+    bits_ = rows.bits;
+    stride_ = rows.stride;
+    width_ = bits_ ? width : 0;
+    height_ = bits_ ? height : 0;
     format_ = format;
-    Reformat();
+}
+
+void TBitmap::SetSize(int width, int height) {
+    Make(width, height, format_);
+}
+
+void TBitmap::LoadFromBmpData(const unsigned char* data, size_t size) {
+    const auto picture = ReadBmp(data, size);
+    if (!picture)
+        throw Exception("Bitmap image is not valid");
+    const TPixelFormat format =
+        picture->BitsPerPixel == 8 ? TPixelFormat::pf8bit : TPixelFormat::pf24bit;
+    uint32_t palette[256] = {};
+    std::copy_n(picture->Palette.begin(), std::min<size_t>(picture->Palette.size(), 256), palette);
+    Make(picture->Width, picture->Height, format, palette);
+    const size_t rowBytes = size_t(picture->Width) * size_t(picture->BitsPerPixel / 8);
+    for (int r = 0; r < picture->Height; ++r)
+        std::memcpy(ScanLine(r), picture->Pixels.data() + rowBytes * size_t(r), rowBytes);
 }

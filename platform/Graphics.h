@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include "platform/Classes.h"
@@ -17,6 +18,7 @@ struct TRect {
 enum class TPixelFormat { pfDevice, pf8bit, pf24bit };
 
 class TBitmap;
+class TNativeBitmap;
 
 class TCanvas {
 public:
@@ -63,17 +65,17 @@ public:
     // Reads a BMP picture from a file or a built-in resource path (":/...").
     void LoadFromFile(const AnsiString& fileName);
 
-    // The picture as the toolkit keeps it (each implementation of the layer
-    // says what that is); the rows above are its pixels, not a copy.
-    struct Native;
-    const Native& Toolkit() const { return *native_; }
+    // The picture as the system keeps it (platform/Widgetset.h); the rows
+    // above are its pixels, not a copy.
+    const TNativeBitmap& Native() const { return *native_; }
 
 private:
-    void Reformat();
-    // Keeps the row access in step with the picture after every change of it.
-    void Refresh();
+    // A new zeroed picture of that size and format, and an 8-bit one's
+    // colours (0x00RRGGBB; a grey ramp without); the old one stays when there
+    // is no room for it.
+    void Make(int width, int height, TPixelFormat format, const uint32_t* palette = nullptr);
     TPixelFormat format_ = TPixelFormat::pfDevice;
-    std::unique_ptr<Native> native_;
+    std::unique_ptr<TNativeBitmap> native_;
     unsigned char* bits_ = nullptr;
     std::ptrdiff_t stride_ = 0;
     int width_ = 0;

@@ -206,7 +206,7 @@ struct Run {
     std::string answer;
     const TOpenDialog* asked = nullptr;
     bool askedSaving = false;
-    int boxAnswer = IDNO;
+    TBoxAnswer boxAnswer = TBoxAnswer::No;
     int boxes = 0;
     std::vector<std::string> errors;
 };
@@ -565,7 +565,7 @@ void Step(Model& m, Input& in) {
         return Check(m, "Reverse", "");
     case 12: {
         const bool yes = in.Byte() & 1;
-        run->boxAnswer = yes ? IDYES : IDNO;
+        run->boxAnswer = yes ? TBoxAnswer::Yes : TBoxAnswer::No;
         run->boxes = 0;
         Click(FormMain->SpeedButtonClear);
         if (run->boxes != 1)
@@ -641,8 +641,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
     Application->OnException = [](const Exception& e) { run->errors.push_back(e.Message()); };
     Application->OnMessageBox = [](const AnsiString& text, const AnsiString& caption,
-                                   unsigned flags) {
-        if (text != "Are you sure?" || caption != "Confirm" || flags != MB_YESNO)
+                                   TBoxButtons buttons, TBoxIcon icon) {
+        if (text != "Are you sure?" || caption != "Confirm" || buttons != TBoxButtons::YesNo ||
+            icon != TBoxIcon::None)
             Fail("an unexpected question: " + text);
         ++run->boxes;
         return run->boxAnswer;

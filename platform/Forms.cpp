@@ -1,0 +1,90 @@
+// Forms: top-level windows with a fixed client area, over the system's
+// native window (platform/Widgetset.h).
+#include "platform/Forms.h"
+
+#include "platform/Widgetset.h"
+
+TForm::TForm(TComponent* Owner) : TWinControl(Owner) {
+    SetNative(MakeNativeWindow(*this));
+}
+
+// The components go while the window still is: their windows are in it.
+TForm::~TForm() {
+    DestroyComponents();
+}
+
+TNativeWindow& TForm::Window() const {
+    return static_cast<TNativeWindow&>(Native());
+}
+
+void TForm::SetCaption(const AnsiString& caption) {
+    caption_ = caption;
+    Window().SetText(caption);
+}
+
+int TForm::ClientWidth() const {
+    return Window().ClientWidth();
+}
+int TForm::ClientHeight() const {
+    return Window().ClientHeight();
+}
+void TForm::SetClientSize(int width, int height) {
+    Window().SetClientSize(width, height);
+}
+void TForm::SetBorder(TBorderStyle style) {
+    Window().SetBorder(style);
+}
+void TForm::SetIcon(const TBitmap& icon) {
+    Window().SetIcon(icon);
+}
+void TForm::SetColorButtonFace() {
+    Window().SetFaceColour();
+}
+
+void TForm::Show() {
+    Window().Show(Position == TPosition::poDesktopCenter);
+    RestoreFocus();
+}
+
+void TForm::Close() {
+    Window().Close();
+}
+
+void TForm::RestoreFocus() {
+    if (!Window().Shown())
+        return;
+    Window().Activate();
+    if (ActiveControl && !ActiveControl->Focused())
+        ActiveControl->SetFocus();
+}
+
+void TForm::DoCreate() {
+    if (OnCreate)
+        OnCreate(this);
+}
+
+// An error in the paint is shown once the paint is over: a modal box
+// cannot open inside it.
+void TForm::Paint() {
+    if (!OnPaint)
+        return;
+    painting_ = true;
+    try {
+        OnPaint(this);
+    } catch (...) {
+        Window().Later([error = CurrentException()] {
+            if (Application)
+                Application->ShowException(error);
+        });
+    }
+    painting_ = false;
+}
+
+// The focus goes back to the control that had it, not to the window.
+bool TForm::Activated() {
+    if (!ActiveControl)
+        return false;
+    if (!ActiveControl->Focused())
+        ActiveControl->SetFocus();
+    return true;
+}
