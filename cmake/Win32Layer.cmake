@@ -16,6 +16,7 @@ target_link_libraries(vorkan_platform_files PUBLIC vorkan_platform_common PRIVAT
 
 # The window, its controls, the dialogs and the clipboard.
 add_library(vorkan_platform STATIC
+  ${VORKAN_LAYER_CLASSES}
   platform/win32/Graphics.cpp
   platform/win32/Controls.cpp
   platform/win32/ListBox.cpp

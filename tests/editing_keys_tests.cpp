@@ -134,21 +134,21 @@ TEST_F(Keys, OnlyTheArrowsAreTakenFromTheList) {
         int currentAfter;
         int redraws;
     } cases[] = {
-        {VK_LEFT, {}, 0, "A B< C", 1, 2},
-        {VK_UP, {ssCtrl}, 0, "A B C", 0, 2},
-        {VK_RIGHT, {ssAlt}, 0, "A B> C", 1, 2},
-        {VK_DOWN, {ssShift}, 0, "A B C", 2, 2},
-        {VK_INSERT, {}, VK_INSERT, "A B 0 C", 2, 1},
-        {VK_INSERT, {ssShift}, VK_INSERT, "A B B C", 2, 1},
-        {VK_DELETE, {}, VK_DELETE, "A C", 1, 1},
+        {uint16_t(TKey::Left), {}, 0, "A B< C", 1, 2},
+        {uint16_t(TKey::Up), {ssCtrl}, 0, "A B C", 0, 2},
+        {uint16_t(TKey::Right), {ssAlt}, 0, "A B> C", 1, 2},
+        {uint16_t(TKey::Down), {ssShift}, 0, "A B C", 2, 2},
+        {uint16_t(TKey::Insert), {}, uint16_t(TKey::Insert), "A B 0 C", 2, 1},
+        {uint16_t(TKey::Insert), {ssShift}, uint16_t(TKey::Insert), "A B B C", 2, 1},
+        {uint16_t(TKey::Delete), {}, uint16_t(TKey::Delete), "A C", 1, 1},
         {41, {}, 41, "A B C", 1, 1},
         {42, {}, 42, "A B C", 1, 1},
         {43, {}, 43, "A B C", 1, 1},
         {44, {}, 44, "A B C", 1, 1},
-        {VK_HOME, {}, VK_HOME, "A B C", 1, 1},
-        {0x100 + VK_LEFT, {}, 0x100 + VK_LEFT, "A B C", 1, 1},
-        {0x100 + VK_INSERT, {}, 0x100 + VK_INSERT, "A B C", 1, 1},
-        {0x100 + VK_DELETE, {}, 0x100 + VK_DELETE, "A B C", 1, 1},
+        {uint16_t(TKey::Home), {}, uint16_t(TKey::Home), "A B C", 1, 1},
+        {0x100 + uint16_t(TKey::Left), {}, 0x100 + uint16_t(TKey::Left), "A B C", 1, 1},
+        {0x100 + uint16_t(TKey::Insert), {}, 0x100 + uint16_t(TKey::Insert), "A B C", 1, 1},
+        {0x100 + uint16_t(TKey::Delete), {}, 0x100 + uint16_t(TKey::Delete), "A B C", 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "key " << c.key);

@@ -214,12 +214,12 @@ TEST_F(ListBoxTest, KeyDownComesFirstWithTheVirtualKeyAndShift) {
     Key(Qt::Key_Delete);
     Key(Qt::Key_A, Qt::NoModifier, "a");
     ASSERT_EQ(keys.size(), 4u);
-    EXPECT_EQ(keys[0].first, VK_INSERT);
+    EXPECT_EQ(keys[0].first, uint16_t(TKey::Insert));
     EXPECT_TRUE(keys[0].second.Contains(ssShift));
-    EXPECT_EQ(keys[1].first, VK_LEFT);
+    EXPECT_EQ(keys[1].first, uint16_t(TKey::Left));
     EXPECT_TRUE(keys[1].second.Contains(ssCtrl));
     EXPECT_FALSE(keys[1].second.Contains(ssShift));
-    EXPECT_EQ(keys[2].first, VK_DELETE);
+    EXPECT_EQ(keys[2].first, uint16_t(TKey::Delete));
     EXPECT_EQ(keys[3].first, 'A');
 }
 
@@ -227,7 +227,7 @@ TEST_F(ListBoxTest, AKeySetToZeroIsNotHandledByTheList) {
     Fill(3);
     box->SetItemIndex(0);
     keyHandler = [](uint16_t& key) {
-        if (key == VK_DOWN)
+        if (key == uint16_t(TKey::Down))
             key = 0;
     };
     Key(Qt::Key_Down);

@@ -2,14 +2,12 @@
 // given. Programs that ask for plain text ("text/plain", or STRING, which is
 // Latin-1 by definition) get those bytes; programs that ask for UTF-8
 // (UTF8_STRING, "text/plain;charset=utf-8") get the same characters in UTF-8.
-#include "platform/Clipboard.h"
-
 #include <QAbstractNativeEventFilter>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
 
-#include "platform/Forms.h"
+#include "platform/qt/QtNative.h"
 
 #if defined(VORKAN_HAVE_XCB) && defined(QT_FEATURE_xcb) && QT_FEATURE_xcb == 1
 #define VORKAN_X11_CLIPBOARD 1
@@ -22,19 +20,16 @@ namespace {
 const QString kPlainText = QStringLiteral("text/plain");
 const QString kUtf8Text = QStringLiteral("text/plain;charset=utf-8");
 
-} // namespace
-
-struct TClipboard::Requests {
+// The X11 target of the selection request being answered, 0 outside one.
+struct Requests {
     uint32_t target = 0;
     // The atom of "text/plain" on this display; 0 when there is no X11.
     uint32_t plainTextAtom = 0;
 };
 
-namespace {
-
 class TextData : public QMimeData {
 public:
-    TextData(QByteArray bytes, std::shared_ptr<TClipboard::Requests> requests)
+    TextData(QByteArray bytes, std::shared_ptr<Requests> requests)
         : bytes_(std::move(bytes)), requests_(std::move(requests)) {}
 
     QStringList formats() const override { return {kPlainText, kUtf8Text}; }
@@ -60,13 +55,11 @@ private:
     QByteArray Utf8() const { return QString::fromLatin1(bytes_).toUtf8(); }
 
     QByteArray bytes_;
-    std::shared_ptr<TClipboard::Requests> requests_;
+    std::shared_ptr<Requests> requests_;
 };
 
-} // namespace
-
 // Notes the target of each selection request before the toolkit answers it.
-class TClipboard::Watch : public QAbstractNativeEventFilter {
+class Watch : public QAbstractNativeEventFilter {
 public:
     explicit Watch(std::shared_ptr<Requests> requests) : requests_(std::move(requests)) {}
 
@@ -92,39 +85,51 @@ private:
     std::shared_ptr<Requests> requests_;
 };
 
-TClipboard::TClipboard(TComponent* Owner)
-    : TComponent(Owner), requests_(std::make_shared<Requests>()) {
+class QtClipboard : public TNativeClipboard {
+public:
+    QtClipboard() : requests_(std::make_shared<Requests>()) {
 #ifdef VORKAN_X11_CLIPBOARD
-    // Other platforms may offer the X11 interface without being the X11 clipboard.
-    auto* x11 = qGuiApp && QGuiApplication::platformName() == QLatin1String("xcb")
-                    ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
-                    : nullptr;
-    if (xcb_connection_t* connection = x11 ? x11->connection() : nullptr) {
-        const xcb_intern_atom_cookie_t cookie =
-            xcb_intern_atom(connection, 0, uint16_t(kPlainText.size()), "text/plain");
-        if (xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr)) {
-            requests_->plainTextAtom = reply->atom;
-            std::free(reply);
+        // Other platforms may offer the X11 interface without being the X11 clipboard.
+        auto* x11 = qGuiApp && QGuiApplication::platformName() == QLatin1String("xcb")
+                        ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
+                        : nullptr;
+        if (xcb_connection_t* connection = x11 ? x11->connection() : nullptr) {
+            const xcb_intern_atom_cookie_t cookie =
+                xcb_intern_atom(connection, 0, uint16_t(kPlainText.size()), "text/plain");
+            if (xcb_intern_atom_reply_t* reply =
+                    xcb_intern_atom_reply(connection, cookie, nullptr)) {
+                requests_->plainTextAtom = reply->atom;
+                std::free(reply);
+            }
+            watch_ = std::make_unique<Watch>(requests_);
+            QCoreApplication::instance()->installNativeEventFilter(watch_.get());
         }
-        watch_ = std::make_unique<Watch>(requests_);
-        QCoreApplication::instance()->installNativeEventFilter(watch_.get());
-    }
 #endif
-}
+    }
 
-TClipboard::~TClipboard() {
     // The clipboard keeps its text: the toolkit goes on serving it.
-    if (watch_ && QCoreApplication::instance())
-        QCoreApplication::instance()->removeNativeEventFilter(watch_.get());
-}
+    ~QtClipboard() override {
+        if (watch_ && QCoreApplication::instance())
+            QCoreApplication::instance()->removeNativeEventFilter(watch_.get());
+    }
 
-void TClipboard::SetTextBuf(const char* buffer) {
-    QClipboard* clipboard = qGuiApp ? QGuiApplication::clipboard() : nullptr;
-    if (!clipboard)
-        throw EClipboardException(SCannotOpenClipboard);
-    auto* data = new TextData(QByteArray(buffer), requests_);
-    clipboard->setMimeData(data, QClipboard::Clipboard); // the clipboard takes the data
-    // Another program may hold the clipboard so that it cannot be taken.
-    if (clipboard->mimeData(QClipboard::Clipboard) != data)
-        throw EClipboardException(SCannotOpenClipboard);
+    bool PutText(const char* buffer) override {
+        QClipboard* clipboard = qGuiApp ? QGuiApplication::clipboard() : nullptr;
+        if (!clipboard)
+            return false;
+        auto* data = new TextData(QByteArray(buffer), requests_);
+        clipboard->setMimeData(data, QClipboard::Clipboard); // the clipboard takes the data
+        // Another program may hold the clipboard so that it cannot be taken.
+        return clipboard->mimeData(QClipboard::Clipboard) == data;
+    }
+
+private:
+    std::shared_ptr<Requests> requests_;
+    std::unique_ptr<Watch> watch_;
+};
+
+} // namespace
+
+std::unique_ptr<TNativeClipboard> MakeNativeClipboard() {
+    return std::make_unique<QtClipboard>();
 }

@@ -1,71 +1,23 @@
-#include "platform/Controls.h"
-
+// The simple controls in Qt: a frame, a picture, a push button.
 #include <QGroupBox>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
-#include <QWidget>
 
 #include "platform/qt/InputEvents.h"
 #include "platform/qt/QtNative.h"
 
-// ---------------------------------------------------------------- TControl
-
-TControl::TControl(TComponent* Owner, std::unique_ptr<Native> native)
-    : TComponent(Owner), native_(std::move(native)) {}
-
-TControl::~TControl() {
-    delete native_->widget.data(); // may already be gone with its parent
+std::unique_ptr<TNativeControl> MakeNativeGroupBox() {
+    auto* frame = new QGroupBox;
+    frame->setFocusPolicy(Qt::NoFocus);
+    return std::make_unique<QtControl>(frame);
 }
-
-void TControl::SetParent(TWinControl* parent) {
-    parent_ = parent;
-    WidgetOf(this)->setParent(parent ? WidgetOf(parent) : nullptr);
-    WidgetOf(this)->setVisible(visible_ && parent);
-}
-
-void TControl::SetBounds(int left, int top, int width, int height) {
-    WidgetOf(this)->setGeometry(left, top, width, height);
-}
-
-int TControl::Width() const {
-    return WidgetOf(this)->width();
-}
-int TControl::Height() const {
-    return WidgetOf(this)->height();
-}
-
-bool TControl::Painting() const {
-    return parent_ && parent_->Painting();
-}
-
-void TControl::SetVisible(bool visible) {
-    visible_ = visible;
-    if (parent_)
-        WidgetOf(this)->setVisible(visible);
-}
-
-bool TWinControl::Focused() const {
-    return WidgetOf(this)->hasFocus();
-}
-void TWinControl::SetFocus() {
-    WidgetOf(this)->setFocus(Qt::OtherFocusReason);
-}
-
-// ---------------------------------------------------------------- TGroupBox
-
-TGroupBox::TGroupBox(TComponent* Owner) : TWinControl(Owner, NativeOf(new QGroupBox)) {
-    WidgetOf(this)->setFocusPolicy(Qt::NoFocus);
-}
-
-// ---------------------------------------------------------------- TImage
 
 namespace {
 
 class ImageWidget : public QWidget {
 public:
-    explicit ImageWidget(TImage* image) : image_(image) {
+    explicit ImageWidget(TImageEvents& image) : image_(image) {
         setMouseTracking(true); // moves are reported with no button held too
         setAttribute(Qt::WA_OpaquePaintEvent);
         setFocusPolicy(Qt::NoFocus);
@@ -74,67 +26,42 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        if (image_->Bitmap())
-            painter.drawImage(0, 0, ImageOf(*image_->Bitmap()));
+        if (const TBitmap* picture = image_.Picture())
+            painter.drawImage(0, 0, ImageOf(*picture));
     }
     void mousePressEvent(QMouseEvent* e) override {
-        if (!image_->OnMouseDown)
-            return;
-        const TMouseButton button = ButtonOf(*e);
         const QPoint p = e->position().toPoint();
-        const TShiftState shift = ShiftOf(*e);
-        CallHandler([&] { image_->OnMouseDown(image_, button, shift, p.x(), p.y()); });
+        image_.MouseDown(ButtonOf(*e), ShiftOf(*e), p.x(), p.y());
     }
     void mouseMoveEvent(QMouseEvent* e) override {
-        if (!image_->OnMouseMove)
-            return;
         const QPoint p = e->position().toPoint();
-        const TShiftState shift = ShiftOf(*e);
-        CallHandler([&] { image_->OnMouseMove(image_, shift, p.x(), p.y()); });
+        image_.MouseMove(ShiftOf(*e), p.x(), p.y());
     }
 
 private:
-    TImage* image_;
+    TImageEvents& image_;
+};
+
+// A button that never takes the focus, clicked by the mouse alone.
+class QtButton : public QtControl {
+public:
+    explicit QtButton(TButtonEvents& events) : QtControl(new QPushButton) {
+        auto* button = static_cast<QPushButton*>(widget.data());
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setAutoDefault(false);
+        QObject::connect(button, &QPushButton::clicked, button, [&events] { events.Clicked(); });
+    }
+    void SetText(const AnsiString& caption) override {
+        static_cast<QPushButton*>(widget.data())->setText(QString::fromStdString(caption));
+    }
 };
 
 } // namespace
 
-TImage::TImage(TComponent* Owner) : TControl(Owner, NativeOf(new ImageWidget(this))) {}
-TImage::~TImage() = default;
-
-void TImage::SetBitmap(std::unique_ptr<TBitmap> bitmap) {
-    bitmap_ = std::move(bitmap);
-    if (AutoSize && bitmap_)
-        WidgetOf(this)->resize(bitmap_->Width(), bitmap_->Height());
-    WidgetOf(this)->update();
+std::unique_ptr<TNativeControl> MakeNativeImage(TImageEvents& image) {
+    return std::make_unique<QtControl>(new ImageWidget(image));
 }
 
-void TImage::Repaint() {
-    // Inside the window's own paint the control is painted in the same pass.
-    if (Painting())
-        WidgetOf(this)->update();
-    else
-        WidgetOf(this)->repaint();
-}
-
-// ---------------------------------------------------------------- TSpeedButton
-
-TSpeedButton::TSpeedButton(TComponent* Owner) : TControl(Owner, NativeOf(new QPushButton)) {
-    auto* button = static_cast<QPushButton*>(WidgetOf(this));
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setAutoDefault(false);
-    QObject::connect(button, &QPushButton::clicked, button, [this] { Click(); });
-}
-
-AnsiString TSpeedButton::Caption() const {
-    return static_cast<QPushButton*>(WidgetOf(this))->text().toStdString();
-}
-
-void TSpeedButton::SetCaption(const AnsiString& caption) {
-    static_cast<QPushButton*>(WidgetOf(this))->setText(QString::fromStdString(caption));
-}
-
-void TSpeedButton::Click() {
-    if (OnClick)
-        CallHandler([this] { OnClick(this); });
+std::unique_ptr<TNativeControl> MakeNativeButton(TButtonEvents& button) {
+    return std::make_unique<QtButton>(button);
 }

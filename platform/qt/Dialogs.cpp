@@ -1,5 +1,4 @@
-#include "platform/Dialogs.h"
-
+// The file dialogs in Qt: the toolkit's own dialog, never the desktop's.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -9,17 +8,16 @@
 #include <optional>
 #include <unistd.h>
 
-#include "platform/Forms.h"
 #include "platform/qt/QtNative.h"
 
 namespace {
 
-// "Text file|*.txt" -> "Text file (*.txt)".
-QStringList NameFilters(const AnsiString& filter) {
-    const QStringList parts = QString::fromLocal8Bit(filter.c_str()).split('|');
+// "Text file", "*.txt" -> "Text file (*.txt)".
+QStringList NameFilters(const TFileDialogRequest& d) {
     QStringList filters;
-    for (int i = 0; i + 1 < parts.size(); i += 2)
-        filters << parts[i] + " (" + QString(parts[i + 1]).replace(';', ' ') + ")";
+    for (const auto& [description, patterns] : d.Filters)
+        filters << QString::fromLocal8Bit(description.c_str()) + " (" +
+                       QString::fromLocal8Bit(patterns.c_str()).replace(';', ' ') + ")";
     return filters;
 }
 
@@ -65,7 +63,7 @@ AnsiString CurrentFolder() {
 struct Start {
     AnsiString folder, name;
 };
-Start StartOf(const TOpenDialog& d) {
+Start StartOf(const TFileDialogRequest& d) {
     const auto join = [](const AnsiString& a, const AnsiString& b) {
         return a.empty() ? b : b.empty() ? a : a + "/" + b;
     };
@@ -89,22 +87,17 @@ Start StartOf(const TOpenDialog& d) {
     return {folder, Showable(name) ? name : AnsiString()};
 }
 
-// Shows the dialog; the chosen file's full path, or nothing on cancel.
-std::optional<AnsiString> Run(const TOpenDialog& d, bool saving) {
-    if (Application && Application->OnFileDialog) {
-        AnsiString chosen = Application->OnFileDialog(d, saving);
-        return chosen.empty() ? std::nullopt : std::optional<AnsiString>(std::move(chosen));
-    }
+} // namespace
+
+std::optional<AnsiString> NativeRunFileDialog(TNativeWindow* owner, const TFileDialogRequest& d) {
     const Start start = StartOf(d);
-    QWidget* parent =
-        Application && Application->MainForm() ? WidgetOf(Application->MainForm()) : nullptr;
-    FileDialog dialog(parent, QString::fromLocal8Bit(d.Title.c_str()));
+    FileDialog dialog(WidgetOf(owner), QString::fromLocal8Bit(d.Title.c_str()));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setAcceptMode(d.Saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode((d.Options & ofFileMustExist) ? QFileDialog::ExistingFile
                                                      : QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !(d.Options & ofOverwritePrompt));
-    dialog.setNameFilters(NameFilters(d.Filter));
+    dialog.setNameFilters(NameFilters(d));
     dialog.setDefaultSuffix(QString::fromLocal8Bit(d.DefaultExt.c_str()));
     dialog.setSizeGripEnabled(d.Options & ofEnableSizing);
     dialog.setDirectory(QDir::cleanPath(QFile::decodeName(QByteArray::fromStdString(start.folder))));
@@ -113,16 +106,4 @@ std::optional<AnsiString> Run(const TOpenDialog& d, bool saving) {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return QFile::encodeName(dialog.selectedFiles().first()).toStdString();
-}
-
-} // namespace
-
-bool TOpenDialog::Execute() {
-    const std::optional<AnsiString> chosen = Run(*this, Saving());
-    // The main window takes the focus back once the dialog is gone.
-    if (Application)
-        Application->ModalEnded();
-    if (chosen)
-        FileName = *chosen;
-    return chosen.has_value();
 }

@@ -1,4 +1,6 @@
-#include "platform/Forms.h"
+// The application, its boxes and its windows in Qt.
+#include <memory>
+
 #include "platform/qt/Centring.h"
 #include "platform/qt/QtNative.h"
 #include "platform/qt/Session.h"
@@ -18,10 +20,6 @@
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
-
-// ---------------------------------------------------------------- TApplication
-
-TApplication* Application = nullptr;
 
 namespace {
 
@@ -71,76 +69,58 @@ struct StartupMessages {
     }
 };
 
-} // namespace
+class QtApplication : public TNativeApplication {
+public:
+    QtApplication(int& argc, char** argv) {
+        NeutraliseScaling();
+        StartupMessages::Begin();
+        // Windows carry the class the desktop entry names, whatever the
+        // program file is called.
+        QCoreApplication::setApplicationName(QString::fromStdString(ProgramIdentity().Name));
+        PrepareDesktopSession(ProgramIdentity().Id.c_str());
+        application_ = std::make_unique<QApplication>(argc, argv);
+        // The program keeps no settings, and the toolkit keeps none for it:
+        // the file dialog would keep its folder history and view in the
+        // user's configuration folder and read them back next time. Its
+        // settings go where no file can ever be made.
+        for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat})
+            for (const auto scope : {QSettings::UserScope, QSettings::SystemScope})
+                QSettings::setPath(format, scope, QStringLiteral("/dev/null/settings"));
+        StartupMessages::End();
+    }
 
-struct TApplication::Toolkit {
-    Toolkit(int& argc, char** argv) : application(argc, argv) {}
-    QApplication application;
+    void Run() override { QApplication::exec(); }
+
+    void SetFont(const TFontChoice& wanted) override {
+        const QString family = QString::fromStdString(wanted.Name);
+        if (!QFontDatabase::families().contains(family, Qt::CaseInsensitive)) {
+            const QString file = QString(kBundledFontDir) + family.toLower() + ".ttf";
+            if (QFileInfo::exists(file))
+                QFontDatabase::addApplicationFont(file);
+        }
+        QFont font(family);
+        font.setPixelSize(wanted.PixelHeight);
+        QApplication::setFont(font);
+    }
+
+private:
+    std::unique_ptr<QApplication> application_;
 };
 
-TApplication::TApplication(int& argc, char** argv, TProgramIdentity identity)
-    : TComponent(nullptr) {
-    SetProgramIdentity(std::move(identity));
-    NeutraliseScaling();
-    StartupMessages::Begin();
-    // Windows carry the class the desktop entry names, whatever the program
-    // file is called.
-    QCoreApplication::setApplicationName(QString::fromStdString(ProgramIdentity().Name));
-    PrepareDesktopSession(ProgramIdentity().Id.c_str());
-    toolkit_ = std::make_unique<Toolkit>(argc, argv);
-    // The program keeps no settings, and the toolkit keeps none for it: the
-    // file dialog would keep its folder history and view in the user's
-    // configuration folder and read them back next time. Its settings go
-    // where no file can ever be made.
-    for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat})
-        for (const auto scope : {QSettings::UserScope, QSettings::SystemScope})
-            QSettings::setPath(format, scope, QStringLiteral("/dev/null/settings"));
-    StartupMessages::End();
-    Start();
+} // namespace
+
+std::unique_ptr<TNativeApplication> MakeNativeApplication(int& argc, char** argv) {
+    return std::make_unique<QtApplication>(argc, argv);
 }
 
-TApplication::~TApplication() {
-    DestroyComponents();
-    End();
-}
-
-void TApplication::Run() {
-    if (!mainForm_)
-        return;
-    mainForm_->Show();
-    QApplication::exec();
-}
-
-AnsiString ExceptionDisplayText(const AnsiString& message) {
-    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
-        return message + ".";
-    return message;
-}
-
-void TApplication::ShowException(const Exception& e) {
-    if (OnException) {
-        OnException(e);
-        return;
-    }
-    QWidget* parent = mainForm_ ? WidgetOf(mainForm_) : nullptr;
-    QMessageBox box(QMessageBox::Critical, FromLocal(Title),
-                    FromLocal(ExceptionDisplayText(e.Message())), QMessageBox::Ok, parent);
-    box.setTextFormat(Qt::PlainText); // a message is shown as it stands, never as markup
-    box.exec();
-    ModalEnded();
-}
-
-int TApplication::MessageBox(const AnsiString& text, const AnsiString& caption, unsigned flags) {
-    if (OnMessageBox)
-        return OnMessageBox(text, caption, flags);
-    QWidget* parent = mainForm_ ? WidgetOf(mainForm_) : nullptr;
-    const bool yesNo = (flags & 0xF) == MB_YESNO;
-    QMessageBox box(parent);
+TBoxAnswer NativeShowBox(TNativeWindow* owner, const AnsiString& text, const AnsiString& caption,
+                         TBoxButtons buttons, TBoxIcon icon) {
+    QMessageBox box(WidgetOf(owner));
     box.setWindowTitle(FromLocal(caption));
-    box.setTextFormat(Qt::PlainText);
+    box.setTextFormat(Qt::PlainText); // a message is shown as it stands, never as markup
     box.setText(FromLocal(text));
-    box.setIcon(flags & MB_ICONERROR ? QMessageBox::Critical : QMessageBox::NoIcon);
-    if (yesNo) {
+    box.setIcon(icon == TBoxIcon::Error ? QMessageBox::Critical : QMessageBox::NoIcon);
+    if (buttons == TBoxButtons::YesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(QMessageBox::Yes);
         box.setEscapeButton(QMessageBox::No);
@@ -148,132 +128,94 @@ int TApplication::MessageBox(const AnsiString& text, const AnsiString& caption, 
         box.setStandardButtons(QMessageBox::Ok);
     }
     const int answer = box.exec();
-    ModalEnded();
-    if (!yesNo)
-        return IDOK;
-    return answer == QMessageBox::Yes ? IDYES : IDNO;
+    return answer == QMessageBox::Yes  ? TBoxAnswer::Yes
+           : answer == QMessageBox::No ? TBoxAnswer::No
+                                       : TBoxAnswer::Ok;
 }
 
-void TApplication::SetFont(const TFontChoice& wanted) {
-    const QString family = QString::fromStdString(wanted.Name);
-    if (!QFontDatabase::families().contains(family, Qt::CaseInsensitive)) {
-        const QString file = QString(kBundledFontDir) + family.toLower() + ".ttf";
-        if (QFileInfo::exists(file))
-            QFontDatabase::addApplicationFont(file);
-    }
-    QFont font(family);
-    font.setPixelSize(wanted.PixelHeight);
-    QApplication::setFont(font);
+int NativeTypingInterval() {
+    return QApplication::keyboardInputInterval();
 }
 
-void TApplication::ModalEnded() {
-    if (mainForm_)
-        mainForm_->RestoreFocus();
+// Every byte of the list's text shows as the Latin-1 character of its value.
+unsigned char NativeFoldCase(unsigned char byte) {
+    const char16_t folded = QChar::fromLatin1(char(byte)).toCaseFolded().unicode();
+    return folded <= 0xFF ? static_cast<unsigned char>(folded) : byte;
 }
 
 // ---------------------------------------------------------------- TForm
 
-class TForm::Window : public QWidget {
+namespace {
+
+class Window;
+
+class QtWindow : public QtControlOf<TNativeWindow> {
 public:
-    explicit Window(TForm* form) : form_(form) { setAutoFillBackground(true); }
+    explicit QtWindow(TFormEvents& form);
+
+    int ClientWidth() const override { return widget->width(); }
+    int ClientHeight() const override { return widget->height(); }
+    void SetText(const AnsiString& caption) override {
+        widget->setWindowTitle(QString::fromStdString(caption));
+    }
+    void SetClientSize(int width, int height) override { widget->setFixedSize(width, height); }
+    void SetBorder(TBorderStyle style) override {
+        if (style == TBorderStyle::bsSingle)
+            widget->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                                   Qt::WindowCloseButtonHint);
+        else
+            widget->setWindowFlags(Qt::Window);
+    }
+    void SetIcon(const TBitmap& icon) override {
+        widget->setWindowIcon(QIcon(QPixmap::fromImage(ImageOf(icon))));
+    }
+    void SetFaceColour() override {
+        QPalette palette = widget->palette();
+        palette.setColor(QPalette::Window, palette.color(QPalette::Button));
+        widget->setPalette(palette);
+    }
+    void Show(bool centred) override {
+        if (centred)
+            CentreOnDesktop(widget);
+        widget->show();
+        // A window manager frames the window some time after it is shown.
+        if (centred)
+            CentreAgainWhenFramed(widget);
+    }
+    bool Shown() const override { return widget->isVisible(); }
+    void Close() override { widget->close(); }
+    void Activate() override {
+        widget->raise();
+        widget->activateWindow(); // with no window manager running this sets the input focus
+    }
+    void Later(std::function<void()> work) override {
+        QTimer::singleShot(0, widget, std::move(work));
+    }
+};
+
+class Window : public QWidget {
+public:
+    explicit Window(TFormEvents& form) : form_(form) { setAutoFillBackground(true); }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
-        if (!form_->OnPaint)
-            return;
-        form_->painting_ = true;
-        try {
-            form_->OnPaint(form_);
-        } catch (...) {
-            // A modal box cannot open inside a paint: show it right after.
-            QTimer::singleShot(0, this, [error = CurrentException()] {
-                if (Application)
-                    Application->ShowException(error);
-            });
-        }
-        form_->painting_ = false;
-    }
+    void paintEvent(QPaintEvent*) override { form_.Paint(); }
     bool event(QEvent* e) override {
-        if (e->type() == QEvent::WindowActivate && form_->ActiveControl &&
-            !form_->ActiveControl->Focused())
-            form_->ActiveControl->SetFocus();
+        if (e->type() == QEvent::WindowActivate)
+            form_.Activated();
         return QWidget::event(e);
     }
 
 private:
-    TForm* form_;
+    TFormEvents& form_;
 };
 
-TForm::TForm(TComponent* Owner) : TWinControl(Owner, NativeOf(new Window(this))) {
-    WidgetOf(this)->setWindowFlags(Qt::Window);
+QtWindow::QtWindow(TFormEvents& form) : QtControlOf(new Window(form)) {
+    widget->setWindowFlags(Qt::Window);
 }
 
-TForm::~TForm() {
-    DestroyComponents();
-}
+} // namespace
 
-AnsiString TForm::Caption() const {
-    return WidgetOf(this)->windowTitle().toStdString();
-}
-void TForm::SetCaption(const AnsiString& caption) {
-    WidgetOf(this)->setWindowTitle(QString::fromStdString(caption));
-}
-int TForm::ClientWidth() const {
-    return WidgetOf(this)->width();
-}
-int TForm::ClientHeight() const {
-    return WidgetOf(this)->height();
-}
-void TForm::SetClientSize(int width, int height) {
-    WidgetOf(this)->setFixedSize(width, height);
-}
-
-void TForm::SetBorder(TBorderStyle style) {
-    if (style == TBorderStyle::bsSingle)
-        WidgetOf(this)->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                                 Qt::WindowCloseButtonHint);
-    else
-        WidgetOf(this)->setWindowFlags(Qt::Window);
-}
-
-void TForm::SetIcon(const TBitmap& icon) {
-    WidgetOf(this)->setWindowIcon(QIcon(QPixmap::fromImage(ImageOf(icon))));
-}
-
-void TForm::SetColorButtonFace() {
-    QPalette palette = WidgetOf(this)->palette();
-    palette.setColor(QPalette::Window, palette.color(QPalette::Button));
-    WidgetOf(this)->setPalette(palette);
-}
-
-void TForm::Show() {
-    QWidget* w = WidgetOf(this);
-    const bool centre = Position == TPosition::poDesktopCenter;
-    if (centre)
-        CentreOnDesktop(w);
-    w->show();
-    // A window manager frames the window some time after it is shown.
-    if (centre)
-        CentreAgainWhenFramed(w);
-    RestoreFocus();
-}
-
-void TForm::Close() {
-    WidgetOf(this)->close();
-}
-
-void TForm::RestoreFocus() {
-    QWidget* w = WidgetOf(this);
-    if (!w->isVisible())
-        return;
-    w->raise();
-    w->activateWindow(); // with no window manager running this sets the input focus
-    if (ActiveControl)
-        ActiveControl->SetFocus();
-}
-
-void TForm::DoCreate() {
-    if (OnCreate)
-        OnCreate(this);
+std::unique_ptr<TNativeWindow> MakeNativeWindow(TFormEvents& form) {
+    return std::make_unique<QtWindow>(form);
 }

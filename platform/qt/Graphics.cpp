@@ -1,88 +1,28 @@
-#include "platform/Graphics.h"
-
-#include <QFile>
-#include <QImage>
-#include <algorithm>
-#include <cstring>
-
-#include "platform/BmpFormat.h"
-#include "platform/Resources.h"
+// Pictures are QImages: the program draws into their rows, a view shows them.
 #include "platform/qt/QtNative.h"
 
-namespace {
-
-QImage::Format QtFormat(TPixelFormat format) {
-    return format == TPixelFormat::pf8bit ? QImage::Format_Indexed8 : QImage::Format_BGR888;
-}
-
-QImage MakeImage(int width, int height, TPixelFormat format) {
-    if (width <= 0 || height <= 0)
-        return QImage();
-    QImage image(width, height, QtFormat(format));
-    if (format == TPixelFormat::pf8bit) {
-        QList<QRgb> grey(256);
-        for (int i = 0; i < 256; ++i)
-            grey[i] = qRgb(i, i, i);
-        image.setColorTable(grey);
+TPixelRows QtBitmap::Make(int width, int height, TPixelFormat format, const uint32_t* palette) {
+    if (width <= 0 || height <= 0) {
+        image = QImage();
+        return {};
     }
-    image.fill(0);
-    return image;
-}
-
-} // namespace
-
-TBitmap::TBitmap() : native_(std::make_unique<Native>()), canvas_(*this) {}
-TBitmap::~TBitmap() = default;
-
-void TBitmap::SetSize(int width, int height) {
-    native_->image = MakeImage(width, height, format_);
-    Refresh();
-}
-
-void TBitmap::Reformat() {
-    native_->image = MakeImage(Width(), Height(), format_);
-    Refresh();
-}
-
-void TBitmap::Refresh() {
-    QImage& image = native_->image;
-    // The picture is never shared, so its rows stay where they are until the
-    // next change of the picture.
-    bits_ = image.isNull() ? nullptr : image.bits();
-    stride_ = image.bytesPerLine();
-    width_ = image.width();
-    height_ = image.height();
-}
-
-void TBitmap::LoadFromBmpData(const unsigned char* data, size_t size) {
-    const auto picture = ReadBmp(data, size);
-    if (!picture)
-        throw Exception("Bitmap image is not valid");
-    format_ = picture->BitsPerPixel == 8 ? TPixelFormat::pf8bit : TPixelFormat::pf24bit;
-    QImage image(picture->Width, picture->Height, QtFormat(format_));
-    if (format_ == TPixelFormat::pf8bit) {
+    const bool indexed = format == TPixelFormat::pf8bit;
+    QImage made(width, height, indexed ? QImage::Format_Indexed8 : QImage::Format_BGR888);
+    if (made.isNull())
+        throw EOutOfResources("Out of system resources");
+    if (indexed) {
         QList<QRgb> table(256);
         for (int i = 0; i < 256; ++i)
-            table[i] = 0xFF000000u | picture->Palette[size_t(i)];
-        image.setColorTable(table);
+            table[i] = palette ? 0xFF000000u | palette[i] : qRgb(i, i, i);
+        made.setColorTable(table);
     }
-    const size_t rowBytes = size_t(picture->Width) * size_t(picture->BitsPerPixel / 8);
-    for (int r = 0; r < picture->Height; ++r)
-        std::memcpy(image.scanLine(r), picture->Pixels.data() + rowBytes * size_t(r), rowBytes);
-    native_->image = std::move(image);
-    Refresh();
+    made.fill(0);
+    image = std::move(made);
+    // The picture is never shared, so its rows stay where they are until the
+    // next change of the picture.
+    return {image.bits(), image.bytesPerLine()};
 }
 
-void TBitmap::LoadFromFile(const AnsiString& fileName) {
-    if (const TResource* builtIn = FindBuiltInResource(fileName)) {
-        LoadFromBmpData(builtIn->Data, builtIn->Size);
-        return;
-    }
-    QFile file(QString::fromLocal8Bit(fileName.c_str()));
-    if (!file.open(QIODevice::ReadOnly))
-        throw EFOpenError(FormatFileMessage(SFOpenError, fileName,
-                                            file.errorString().toLocal8Bit().toStdString()));
-    const QByteArray bytes = file.readAll();
-    LoadFromBmpData(reinterpret_cast<const unsigned char*>(bytes.constData()),
-                    size_t(bytes.size()));
+std::unique_ptr<TNativeBitmap> MakeNativeBitmap() {
+    return std::make_unique<QtBitmap>();
 }

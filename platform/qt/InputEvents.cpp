@@ -22,52 +22,52 @@ TShiftState ShiftFrom(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons)
     return shift;
 }
 
-uint16_t VirtualKeyOfCode(int key) {
+TKey VirtualKeyOfCode(int key) {
     if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))
-        return uint16_t(key);
+        return TKey(key);
     if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
-        return uint16_t(112 + key - Qt::Key_F1);
+        return TKey(uint16_t(TKey::F1) + key - Qt::Key_F1);
     switch (key) {
     case Qt::Key_Backspace:
-        return 8;
+        return TKey::Back;
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
-        return 9;
+        return TKey::Tab;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        return 13;
+        return TKey::Return;
     case Qt::Key_Shift:
-        return 16;
+        return TKey::Shift;
     case Qt::Key_Control:
-        return 17;
+        return TKey::Control;
     case Qt::Key_Alt:
-        return 18;
+        return TKey::Menu;
     case Qt::Key_Escape:
-        return 27;
+        return TKey::Escape;
     case Qt::Key_Space:
-        return 32;
+        return TKey::Space;
     case Qt::Key_PageUp:
-        return VK_PRIOR;
+        return TKey::PageUp;
     case Qt::Key_PageDown:
-        return VK_NEXT;
+        return TKey::PageDown;
     case Qt::Key_End:
-        return VK_END;
+        return TKey::End;
     case Qt::Key_Home:
-        return VK_HOME;
+        return TKey::Home;
     case Qt::Key_Left:
-        return VK_LEFT;
+        return TKey::Left;
     case Qt::Key_Up:
-        return VK_UP;
+        return TKey::Up;
     case Qt::Key_Right:
-        return VK_RIGHT;
+        return TKey::Right;
     case Qt::Key_Down:
-        return VK_DOWN;
+        return TKey::Down;
     case Qt::Key_Insert:
-        return VK_INSERT;
+        return TKey::Insert;
     case Qt::Key_Delete:
-        return VK_DELETE;
+        return TKey::Delete;
     default:
-        return 0xFF;
+        return TKey::Unknown;
     }
 }
 
@@ -82,11 +82,11 @@ TShiftState ShiftOf(const QMouseEvent& e) {
 }
 
 TMouseButton ButtonOf(const QMouseEvent& e) {
-    return e.button() == Qt::RightButton    ? mbRight
-           : e.button() == Qt::MiddleButton ? mbMiddle
-                                            : mbLeft;
+    return e.button() == Qt::RightButton    ? TMouseButton::mbRight
+           : e.button() == Qt::MiddleButton ? TMouseButton::mbMiddle
+                                            : TMouseButton::mbLeft;
 }
 
-uint16_t VirtualKeyOf(const QKeyEvent& e) {
+TKey VirtualKeyOf(const QKeyEvent& e) {
     return VirtualKeyOfCode(e.key());
 }

@@ -16,5 +16,5 @@ TShiftState ShiftOf(const QMouseEvent& e);
 // The button that a mouse press or release is about; any other than right and
 // middle counts as left.
 TMouseButton ButtonOf(const QMouseEvent& e);
-// The virtual-key code of a key; keys without one of their own get 0xFF.
-uint16_t VirtualKeyOf(const QKeyEvent& e);
+// The virtual-key code of a key; keys without one of their own get TKey::Unknown.
+TKey VirtualKeyOf(const QKeyEvent& e);

@@ -1,7 +1,6 @@
 // The list control: the item store drawn row by row by a scroll area.
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -16,9 +15,6 @@
 #include "platform/qt/QtNative.h"
 
 namespace {
-
-// The most of a line a row shows: more than the widest screen holds.
-constexpr size_t kShownChars = 4096;
 
 // Address space held back for the toolkit while the view follows a change.
 // A change to the lines may take the last memory there is, and the view
@@ -86,19 +82,12 @@ QAccessibleInterface* AccessibleOf(const QString&, QObject* object) {
 
 } // namespace
 
-TListView::TListView(TListBox* box) : box_(box) {
+TListView::TListView(TListEvents& box) : box_(box) {
     static const bool accessible = (QAccessible::installFactory(AccessibleOf), true);
     (void)accessible;
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     verticalScrollBar()->setSingleStep(1);
-}
-
-int TListView::Count() const {
-    return box_ ? box_->Items()->Count() : 0;
-}
-int TListView::Current() const {
-    return box_ ? box_->Items()->ItemIndex() : -1;
 }
 
 int TListView::PageRows() const {
@@ -122,16 +111,13 @@ int TListView::RowAt(QPoint at) const {
 }
 
 int TListView::HighlightedRow() const {
-    return Current();
+    return box_.CurrentRow();
 }
 
-// Every byte shows as one character. A row shows no more than its start, so
-// a line of any length costs the view only that start.
+// Every byte shows as one character.
 QString TListView::RowText(int row) const {
-    if (row < 0 || row >= Count())
-        return {};
-    const std::string_view line = box_->Items()->Line(row);
-    return QString::fromLatin1(line.data(), qsizetype(std::min(line.size(), kShownChars)));
+    const std::string_view shown = box_.RowText(row);
+    return QString::fromLatin1(shown.data(), qsizetype(shown.size()));
 }
 
 void TListView::SetRowHeight(int height) {
@@ -191,7 +177,7 @@ void TListView::paintEvent(QPaintEvent* e) {
                                        : isActiveWindow() ? QPalette::Active
                                                           : QPalette::Inactive;
     const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
-    const int top = TopRow(), count = Count(), current = Current();
+    const int top = TopRow(), count = Count(), current = box_.CurrentRow();
     const int first = top + std::max(0, e->rect().top()) / rowHeight_;
     const int last = std::min(count - 1, top + e->rect().bottom() / rowHeight_);
     for (int row = first; row <= last; ++row) {
@@ -224,118 +210,22 @@ void TListView::changeEvent(QEvent* e) {
     QAbstractScrollArea::changeEvent(e);
 }
 
-void TListView::UserPicks(int row) {
-    if (row < 0 || row >= Count())
-        return;
-    if (row == Current()) {
-        Reveal(row);
-        return;
-    }
-    box_->Items()->SetItemIndex(row); // scrolls it into view
-    if (box_->OnClick)
-        CallHandler([this] { box_->OnClick(box_); });
-}
-
+// The list box decides what a key does; the character it types follows, as
+// the Latin-1 byte the list's text shows it by.
 void TListView::keyPressEvent(QKeyEvent* e) {
     e->accept();
-    if (!box_)
-        return;
-    if (box_->OnKeyDown) {
-        uint16_t key = VirtualKeyOf(*e);
-        const TShiftState shift = ShiftOf(*e);
-        bool completed = false;
-        CallHandler([&] {
-            box_->OnKeyDown(box_, key, shift);
-            completed = true;
-        });
-        // A handler that failed or took the key leaves nothing for the list.
-        if (!completed || key == 0)
-            return;
-    }
-    // A plain list moves its current line with the arrows, Home, End and
-    // the page keys, and searches for typed characters. Nothing else: no
-    // copy, no select-all, no editing, no activation. With no line current,
-    // each of these keys picks the first; one column has nowhere to go
-    // left or right.
-    const int count = Count(), current = Current();
-    if (count == 0)
-        return;
-    const int last = count - 1;
-    switch (e->key()) {
-    case Qt::Key_Up:
-        return UserPicks(current < 0 ? 0 : std::max(0, current - 1));
-    case Qt::Key_Down:
-        return UserPicks(current < 0 ? 0 : std::min(last, current + 1));
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-        return UserPicks(std::max(0, current));
-    case Qt::Key_Home:
-        return UserPicks(0);
-    case Qt::Key_End:
-        return UserPicks(last);
-    case Qt::Key_PageUp:
-        return UserPicks(current < 0 ? 0 : std::max(0, current - PageRows()));
-    case Qt::Key_PageDown:
-        return UserPicks(current < 0 ? 0 : std::min(last, current + PageRows()));
-    default:
-        break;
-    }
+    box_.KeyDown(VirtualKeyOf(*e), ShiftOf(*e));
     const QString text = e->text();
-    const bool typed =
-        !text.isEmpty() && text.front() >= QChar(' ') && text.front() != QChar(0x7F);
-    if (typed && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
-        Search(text);
+    if (text.size() == 1 && text.front().unicode() <= 0xFF)
+        box_.Typed(static_cast<unsigned char>(text.front().unicode()), ShiftOf(*e));
 }
 
-bool TListView::Starts(int row, const QString& typed) const {
-    const std::string_view line = box_->Items()->Line(row);
-    if (size_t(typed.size()) > std::min(line.size(), kShownChars))
-        return false;
-    for (qsizetype k = 0; k < typed.size(); ++k)
-        if (QChar::fromLatin1(line[size_t(k)]).toCaseFolded() != typed[k].toCaseFolded())
-            return false;
-    return true;
-}
-
-// As item views search: characters typed within the keyboard input interval
-// of each other make one prefix, sought from the current line on; a new
-// prefix, or one character typed again and again, starts after the current
-// line, so repeating a character goes through the lines that start with it.
-void TListView::Search(const QString& typed) {
-    const bool joined = typedClock_.isValid() &&
-                        typedClock_.restart() <= QApplication::keyboardInputInterval();
-    if (!typedClock_.isValid())
-        typedClock_.start();
-    const int count = Count(), current = Current();
-    bool skip = false;
-    if (joined) {
-        typed_ += typed;
-    } else {
-        typed_ = typed;
-        skip = current >= 0;
-    }
-    QString sought = typed_;
-    if (typed_.size() > 1 && typed_.count(typed_.back()) == typed_.size()) {
-        sought = typed_.back();
-        skip = true;
-    }
-    int start = std::max(0, current);
-    if (skip)
-        start = start + 1 < count ? start + 1 : 0;
-    for (int n = 0; n < count; ++n) {
-        const int row = (start + n) % count;
-        if (Starts(row, sought))
-            return UserPicks(row);
-    }
-}
-
-// Only the left button picks a line; a click below the last row picks none,
-// and no modifier ever takes the highlight away.
+// Only the left button picks a line; a click below the last row picks none.
 void TListView::mousePressEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton)
         return;
     dragging_ = true;
-    UserPicks(RowAt(e->position().toPoint()));
+    box_.RowPicked(RowAt(e->position().toPoint()));
 }
 
 void TListView::mouseDoubleClickEvent(QMouseEvent* e) {
@@ -350,11 +240,11 @@ void TListView::mouseMoveEvent(QMouseEvent* e) {
     const int y = e->position().toPoint().y();
     const int top = TopRow();
     if (y < 0)
-        UserPicks(std::max(0, top - 1));
+        box_.RowPicked(std::max(0, top - 1));
     else if (y >= viewport()->height())
-        UserPicks(std::min(Count() - 1, top + PageRows()));
+        box_.RowPicked(std::min(Count() - 1, top + PageRows()));
     else
-        UserPicks(RowAt(QPoint(0, y)));
+        box_.RowPicked(RowAt(QPoint(0, y)));
 }
 
 void TListView::mouseReleaseEvent(QMouseEvent* e) {
@@ -362,61 +252,51 @@ void TListView::mouseReleaseEvent(QMouseEvent* e) {
         dragging_ = false;
 }
 
-// The view of one list box, told of every change by its item store.
-class TListBox::View : public TListView {
-public:
-    using TListView::TListView;
-};
+// ---------------------------------------------------------------- the native list
 
-class TListBox::Model : public TListBoxObserver {
-public:
-    explicit Model(TListBox* box) : box_(box) {}
-
-    void BeginInsert(int) override { CountNews(&TListView::News::inserts); }
-    void EndInsert() override { Changed(); }
-    void BeginRemove(int) override { CountNews(&TListView::News::removals); }
-    void EndRemove() override { Changed(); }
-    void BeginReset() override { CountNews(&TListView::News::resets); }
-    void EndReset() override { Changed(); }
-    void LineChanged(int i) override {
-        if (TListView* view = View())
-            view->LineChanged(i);
-    }
-    void CurrentChanged(int k, bool reveal) override {
-        if (TListView* view = View())
-            view->CurrentChanged(k, reveal);
-    }
-
-private:
-    // The widget may be gone with its parent before the list box.
-    TListView* View() const { return static_cast<TListView*>(WidgetOf(box_)); }
-    void CountNews(int TListView::News::*what) {
-        if (TListView* view = View())
-            view->CountNews(what);
-    }
-    void Changed() {
-        if (TListView* view = View())
-            view->LinesChanged();
-    }
-
-    TListBox* box_;
-};
-
-TListBox::TListBox(TComponent* Owner)
-    : TWinControl(Owner, NativeOf(new View(this))), items_(std::make_unique<TListBoxStrings>()),
-      view_(static_cast<View*>(WidgetOf(this))), model_(std::make_unique<Model>(this)) {
-    view_->SetRowHeight(itemHeight_);
-    items_->SetObserver(model_.get());
+void QtList::SetRowHeight(int height) {
+    if (TListView* view = View())
+        view->SetRowHeight(height);
 }
 
-TListBox::~TListBox() {
-    items_->SetObserver(nullptr);
-    if (view_ == WidgetOf(this))
-        view_->Detach(); // the widget goes after the lines
+int QtList::PageRows() const {
+    return View() ? View()->PageRows() : 1;
 }
 
-void TListBox::SetItemHeight(int height) {
-    itemHeight_ = height;
-    if (WidgetOf(this))
-        view_->SetRowHeight(height);
+void QtList::Inserted(int) noexcept {
+    if (TListView* view = View()) {
+        view->CountNews(&TListView::News::inserts);
+        view->LinesChanged();
+    }
+}
+
+void QtList::Removed(int) noexcept {
+    if (TListView* view = View()) {
+        view->CountNews(&TListView::News::removals);
+        view->LinesChanged();
+    }
+}
+
+void QtList::ResetBegins() noexcept {
+    if (TListView* view = View())
+        view->CountNews(&TListView::News::resets);
+}
+
+void QtList::ResetEnded() noexcept {
+    if (TListView* view = View())
+        view->LinesChanged();
+}
+
+void QtList::RowChanged(int row) noexcept {
+    if (TListView* view = View())
+        view->LineChanged(row);
+}
+
+void QtList::CurrentChanged(int k, bool reveal) noexcept {
+    if (TListView* view = View())
+        view->CurrentChanged(k, reveal);
+}
+
+std::unique_ptr<TNativeList> MakeNativeList(TListEvents& list) {
+    return std::make_unique<QtList>(list);
 }

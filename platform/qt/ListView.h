@@ -1,12 +1,10 @@
 // The list control's view in Qt: rows of a fixed height drawn straight from
-// the item store. For the layer's list and the tests that drive it.
+// the list box. For the layer's list and the tests that drive it.
 #pragma once
 
 #include <QAbstractScrollArea>
-#include <QElapsedTimer>
 #include <QString>
 
-#include "platform/Controls.h"
 #include "platform/qt/QtNative.h"
 
 // Only the rows on the screen are ever looked at: the view keeps nothing per
@@ -14,7 +12,7 @@
 // never makes it ask for memory in proportion to them.
 class TListView : public QAbstractScrollArea {
 public:
-    explicit TListView(TListBox* box);
+    explicit TListView(TListEvents& box);
 
     // Where a row is drawn, in the viewport's coordinates.
     QRect RowRect(int row) const;
@@ -26,6 +24,8 @@ public:
     QString RowText(int row) const;
     // The first row shown.
     int TopRow() const;
+    // Whole rows the viewport holds; at least one.
+    int PageRows() const;
 
     // What the view has been told by the item store, counted from its start.
     struct News {
@@ -35,8 +35,6 @@ public:
     const News& Heard() const { return heard_; }
 
     void SetRowHeight(int height);
-    // The list box is going: from now on the view shows no lines.
-    void Detach() { box_ = nullptr; }
 
     // What the item store tells, through the list box. None of these may
     // throw: a batch of changes ends in a destructor.
@@ -57,24 +55,31 @@ protected:
     void changeEvent(QEvent* e) override;
 
 private:
-    int Count() const;
-    int Current() const;
-    // Whole rows the viewport holds; at least one.
-    int PageRows() const;
+    int Count() const { return box_.RowCount(); }
     void SyncRange();
     void Reveal(int row);
-    // The user made `row` current: moves there, shows it, raises OnClick.
-    void UserPicks(int row);
-    void Search(const QString& typed);
-    bool Starts(int row, const QString& typed) const;
 
-    TListBox* box_;
+    TListEvents& box_;
     int rowHeight_ = 16;
     bool dragging_ = false;
     News heard_;
-    // Typed search: characters typed in quick succession make one prefix.
-    QString typed_;
-    QElapsedTimer typedClock_;
+};
+
+// The list box's native list: its view, which its parent may delete first.
+class QtList : public QtControlOf<TNativeList> {
+public:
+    explicit QtList(TListEvents& box) : QtControlOf(new TListView(box)) {}
+
+    TListView* View() const { return static_cast<TListView*>(widget.data()); }
+
+    void SetRowHeight(int height) override;
+    int PageRows() const override;
+    void Inserted(int row) noexcept override;
+    void Removed(int row) noexcept override;
+    void ResetBegins() noexcept override;
+    void ResetEnded() noexcept override;
+    void RowChanged(int row) noexcept override;
+    void CurrentChanged(int k, bool reveal) noexcept override;
 };
 
 inline TListView* ListViewOf(const TListBox* box) {
