@@ -32,7 +32,8 @@ class FilesTestCase(WorkdirFiles, WindowTestCase):
         self.app.choose_file("Open LED sequence", path)
 
     def sequence_on_clipboard(self, expected_lines):
-        """Copies the sequence with "Clipboard" and checks it there."""
+        """Copies the sequence with "Clipboard", checks it there and returns
+        the bytes copied."""
         self.app.click_button("Clipboard")
         expected = text_form(expected_lines) + TERMINATOR
         try:
@@ -42,6 +43,7 @@ class FilesTestCase(WorkdirFiles, WindowTestCase):
         except HarnessError as e:
             self.fail(f"{e}; {self.app.shown_windows()}")
         self.assertEqual(copied, expected, self.app.shown_windows())
+        return copied
 
 
 class SaveAndLoadTest(FilesTestCase):
@@ -165,7 +167,27 @@ class DevicesAndPipesTest(FilesTestCase):
                 self.sequence_on_clipboard([BLANK_LINE])
 
 
-class ClipboardTest(FilesTestCase):
+class ClipboardChecks:
+    """The sequence on the clipboard, on Linux and on Windows:
+    sequence_on_clipboard() checks a copy as the system's other programs
+    read it, and returns what they read."""
+
+    def copy_two_frame_example(self):
+        """Loads the two frames and copies them twice: the second copy reads
+        as the first. Returns the first."""
+        lines = [BLANK_LINE, TOP_BAR]
+        self.load(self.write("seq.txt", text_form(lines)))
+        copied = self.sequence_on_clipboard(lines)
+        self.assertEqual(self.sequence_on_clipboard(lines), copied)
+        return copied
+
+    def test_lines_that_are_no_frames_reach_the_clipboard_byte_for_byte(self):
+        lines = [BLANK_LINE, b"caf\xe9 \xff\t", b"", b"db #3f"]
+        self.load(self.write("seq.txt", text_form(lines)))
+        self.sequence_on_clipboard(lines)
+
+
+class ClipboardTest(ClipboardChecks, FilesTestCase):
     def test_every_text_target_gives_the_text_in_its_encoding(self):
         self.app.set_clipboard_text("held by another program")
         lines = [BLANK_LINE, TOP_BAR, b"caf\xe9 \xff"]
@@ -180,11 +202,8 @@ class ClipboardTest(FilesTestCase):
                 self.assertEqual(self.app.clipboard_bytes(target), expected)
 
     def test_two_frame_example_gives_its_87_bytes(self):
-        self.load(self.write("seq.txt", text_form([BLANK_LINE, TOP_BAR])))
-        self.sequence_on_clipboard([BLANK_LINE, TOP_BAR])
+        self.copy_two_frame_example()
         self.assertEqual(len(self.app.clipboard_bytes("STRING")), 87)
-        # Copying again gives the same contents.
-        self.sequence_on_clipboard([BLANK_LINE, TOP_BAR])
 
 
 if __name__ == "__main__":
