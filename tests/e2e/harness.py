@@ -965,6 +965,11 @@ class WindowTestCase(unittest.TestCase):
                                         artwork.DISPLAY_HEIGHT, self.expected_display(frame),
                                         timeout)
 
+    def press(self, *keys):
+        """Types keys as a person would: they go where the keyboard focus is,
+        not to a window named."""
+        self.server.run("xdotool", "key", "--delay", "20", *keys)
+
     def run_steps(self, steps):
         """Takes each step of `steps`, (what, act, frame): act() as a user
         would, then checks that the display shows `frame`. A step that fails

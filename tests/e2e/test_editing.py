@@ -18,13 +18,7 @@ R = frame_with(d1=0x01)
 L = frame_with(d8=0x01)
 
 
-class KeysTestCase(test_files.FilesTestCase):
-    def press(self, *keys):
-        # Typed, not sent: the keys go where the keyboard focus is.
-        self.server.run("xdotool", "key", "--delay", "20", *keys)
-
-
-class EditingTest(KeysTestCase):
+class EditingTest(test_files.FilesTestCase):
     """Every key and button of the program, and the "Clear" box."""
 
     # What answers No in the "Clear" box: the Linux box's escape button.
@@ -95,7 +89,7 @@ def numbered(i, start=b"db"):
     return start + line_of((i & 0xFF, i >> 8) + (0,) * 7)[2:]
 
 
-class ListKeysTest(KeysTestCase):
+class ListKeysTest(test_files.FilesTestCase):
     """The list's own keys move the current line, and the display follows."""
 
     COUNT = 60

@@ -5,7 +5,7 @@ import contextlib
 import os
 import unittest
 
-from frames import BLANK, BLANK_LINE, TERMINATOR, frame_of, text_form
+from frames import BLANK, BLANK_LINE, TERMINATOR, frame_of, line_of, text_form
 from harness import HarnessError, WindowTestCase, WorkdirFiles, read_until, wait_for
 
 TOP_BAR = b"db #FF,#00,#00,#00,#00,#00,#00,#00,#00"
@@ -79,18 +79,38 @@ class SaveAndLoadTest(FilesTestCase):
         self.load(self.write("two.txt", text_form([BLANK_LINE, TOP_BAR])))
         self.assertDisplayShows(self.wait_for_display(BLANK, 10.0), BLANK)
         # A key typed now goes to whichever window and control has the focus.
-        self.server.run("xdotool", "key", "Down")
+        self.press("Down")
         top_bar = frame_of(TOP_BAR)
         self.assertDisplayShows(self.wait_for_display(top_bar, 10.0), top_bar)
         self.load(self.path("missing.txt"))
         self.app.dismiss_error_box()
-        self.server.run("xdotool", "key", "Up")
+        self.press("Up")
         self.assertDisplayShows(self.wait_for_display(BLANK, 10.0), BLANK)
 
     def test_missing_file_is_reported_and_changes_nothing(self):
         self.load(self.path("missing.txt"))
         self.app.dismiss_error_box()
         self.sequence_on_clipboard([BLANK_LINE])
+
+
+class DisplayTest(FilesTestCase):
+    """Every frame of a file, stepped through with Down, shows the pixels the
+    artwork gives it."""
+
+    LINES = [
+        line_of((0xFF,) * 9),
+        line_of((0x55, 0xAA) * 4 + (0x55,)),
+        line_of(tuple(1 << i for i in range(8)) + (0xFF,)),
+        b"db #3f,#06,#5b,#4f,#66,#6d,#7d,#07,#7f",  # lower case reads the same
+        b"db #80",  # a short line: the missing digits are dark
+    ]
+
+    def test_each_frame_shows_its_pixels(self):
+        self.load(self.write("frames.txt", text_form(self.LINES)))
+        first = frame_of(self.LINES[0])
+        self.assertDisplayShows(self.wait_for_display(first, 10.0), first)
+        self.run_steps([(f"Down: {line.decode()}", lambda: self.press("Down"), frame_of(line))
+                        for line in self.LINES[1:]])
 
 
 class FileDialogTest(FilesTestCase):

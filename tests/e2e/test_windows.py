@@ -15,13 +15,13 @@ import unittest
 import test_editing
 import test_files
 import test_window
-from frames import BLANK_LINE, TERMINATOR, frame_of, line_of, text_form
-from harness import (CLIENT_SIZE, TITLE, WineApp, WineWindowTestCase, WorkdirFiles, exe_path,
-                     read_until, windows_helper, windows_path)
+from frames import BLANK_LINE, TERMINATOR, text_form
+from harness import (CLIENT_SIZE, TITLE, WineApp, WineWindowTestCase, exe_path, read_until,
+                     windows_helper, windows_path)
+from test_files import TOP_BAR
 
 WS_MAXIMIZEBOX, WS_MINIMIZEBOX, WS_THICKFRAME = 0x00010000, 0x00020000, 0x00040000
 WS_SYSMENU, WS_CAPTION = 0x00080000, 0x00C00000
-TOP_BAR = b"db #FF,#00,#00,#00,#00,#00,#00,#00,#00"
 # What a Windows 10 or 11 installation always has.
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "comdlg32.dll", "comctl32.dll",
                "msvcrt.dll", "advapi32.dll", "shell32.dll", "ole32.dll", "shlwapi.dll",
@@ -133,11 +133,7 @@ class ClosingTest(WineWindowTestCase, test_window.ClosingTest):
     exit_timeout = 30.0
 
 
-class WindowsFilesTestCase(WorkdirFiles, WineWindowTestCase):
-    def load(self, path, button="Load"):
-        self.app.click_button(button)
-        self.app.choose_file("Open LED sequence", path)
-
+class WindowsFilesTestCase(WineWindowTestCase, test_files.FilesTestCase):
     def sequence_on_clipboard(self, expected_lines):
         """Copies the sequence with "Clipboard" over another program's text,
         and checks the CF_TEXT block a Windows program reads: the text, its
@@ -153,26 +149,8 @@ class WindowsFilesTestCase(WorkdirFiles, WineWindowTestCase):
         return copied
 
 
-class DisplayTest(WindowsFilesTestCase):
-    """Every frame of a file, stepped through with Down, shows the pixels the
-    Linux program shows for it."""
-
-    LINES = [
-        line_of((0xFF,) * 9),
-        line_of((0x55, 0xAA) * 4 + (0x55,)),
-        line_of(tuple(1 << i for i in range(8)) + (0xFF,)),
-        b"db #3f,#06,#5b,#4f,#66,#6d,#7d,#07,#7f",  # lower case reads the same
-        b"db #80",  # a short line: the missing digits are dark
-    ]
-
-    def test_each_frame_shows_the_linux_programs_pixels(self):
-        self.load(self.write("frames.txt", text_form(self.LINES)))
-        for number, line in enumerate(self.LINES):
-            if number:
-                self.app.key("Down")
-            with self.subTest(line=line.decode()):
-                frame = frame_of(line)
-                self.assertDisplayShows(self.wait_for_display(frame, 10.0), frame)
+class DisplayTest(WindowsFilesTestCase, test_files.DisplayTest):
+    """The pixels of the Linux program's display."""
 
 
 class MouseEditingTest(WineWindowTestCase, test_window.MouseEditingTest):
@@ -299,6 +277,7 @@ class ClipboardTest(WindowsFilesTestCase, test_files.ClipboardChecks):
         finally:
             holder.stdin.close()
             holder.wait(timeout=30)
+            holder.stdout.close()
         self.assertEqual(self.app.clipboard()["CF_TEXT"], (5, True, b"held"))
 
 
