@@ -129,7 +129,7 @@ class StartUpTest(SharedProgramTestCase, test_window.StartUpChecks):
 
 
 class ClosingTest(WineWindowTestCase, test_window.ClosingTest):
-    # Wine's own services end with the program's last window.
+    # The Windows program's process ends through Wine: it is given longer.
     exit_timeout = 30.0
 
 
@@ -180,9 +180,10 @@ class ListKeysTest(WindowsFilesTestCase, test_editing.ListKeysTest):
 
 
 class EditingTest(WindowsFilesTestCase, test_editing.EditingTest):
-    """The Linux program's editing steps. The Windows "Clear" box has no
-    escape button: "n" answers No."""
+    """The Linux program's editing steps, with the Windows "Clear" box."""
 
+    # The box is a Yes/No message box, which Windows does not close on
+    # Escape (Wine does): a user answers No with its mnemonic.
     NO_KEY = "n"
 
     def confirm_box(self):
