@@ -965,7 +965,7 @@ class WindowTestCase(unittest.TestCase):
                                         artwork.DISPLAY_HEIGHT, self.expected_display(frame),
                                         timeout)
 
-    def press(self, *keys):
+    def press_keys(self, *keys):
         """Types keys as a person would: they go where the keyboard focus is,
         not to a window named."""
         self.server.run("xdotool", "key", "--delay", "20", *keys)

@@ -37,7 +37,7 @@ class EditingTest(test_files.FilesTestCase):
         """Types `key` into the "Confirm" box and waits until the box is gone
         and the main window is active again."""
         box = self.confirm_box()
-        self.press(key)
+        self.press_keys(key)
         self.app.wait_window_gone(box)
         self.app.wait_active()
 
@@ -46,7 +46,7 @@ class EditingTest(test_files.FilesTestCase):
 
     def test_keys_and_buttons_edit_the_sequence(self):
         self.assertDisplayShows(self.wait_for_display(BLANK), BLANK)
-        key, button = self.press, self.app.click_button
+        key, button = self.press_keys, self.app.click_button
         # Each step names the sequence afterwards, its current line in [].
         self.run_steps([
             ("Delete on the only frame does nothing, a click lights: [A]",
@@ -112,7 +112,7 @@ class ListKeysTest(test_files.FilesTestCase):
         self.load(self.write("many.txt", text_form(lines)))
         first = frame_of(lines[0])
         self.assertDisplayShows(self.wait_for_display(first, 10.0), first)
-        self.run_steps([(what, lambda keys=keys: self.press(*keys), frame_of(lines[index]))
+        self.run_steps([(what, lambda keys=keys: self.press_keys(*keys), frame_of(lines[index]))
                         for what, keys, index in self.list_steps(len(lines) - 1)])
 
 

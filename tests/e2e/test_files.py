@@ -79,12 +79,12 @@ class SaveAndLoadTest(FilesTestCase):
         self.load(self.write("two.txt", text_form([BLANK_LINE, TOP_BAR])))
         self.assertDisplayShows(self.wait_for_display(BLANK, 10.0), BLANK)
         # A key typed now goes to whichever window and control has the focus.
-        self.press("Down")
+        self.press_keys("Down")
         top_bar = frame_of(TOP_BAR)
         self.assertDisplayShows(self.wait_for_display(top_bar, 10.0), top_bar)
         self.load(self.path("missing.txt"))
         self.app.dismiss_error_box()
-        self.press("Up")
+        self.press_keys("Up")
         self.assertDisplayShows(self.wait_for_display(BLANK, 10.0), BLANK)
 
     def test_missing_file_is_reported_and_changes_nothing(self):
@@ -109,7 +109,7 @@ class DisplayTest(FilesTestCase):
         self.load(self.write("frames.txt", text_form(self.LINES)))
         first = frame_of(self.LINES[0])
         self.assertDisplayShows(self.wait_for_display(first, 10.0), first)
-        self.run_steps([(f"Down: {line.decode()}", lambda: self.press("Down"), frame_of(line))
+        self.run_steps([(f"Down: {line.decode()}", lambda: self.press_keys("Down"), frame_of(line))
                         for line in self.LINES[1:]])
 
 
