@@ -938,6 +938,8 @@ class WindowTestCase(unittest.TestCase):
 
     server_options = {}
     app_class = App
+    # How long run_steps waits for the display after a step.
+    step_timeout = 5.0
 
     @classmethod
     def setUpClass(cls):
@@ -963,6 +965,22 @@ class WindowTestCase(unittest.TestCase):
                                         artwork.DISPLAY_HEIGHT, self.expected_display(frame),
                                         timeout)
 
+    def press_keys(self, *keys):
+        """Types keys as a person would: they go where the keyboard focus is,
+        not to a window named."""
+        self.server.run("xdotool", "key", "--delay", "20", *keys)
+
+    def run_steps(self, steps):
+        """Takes each step of `steps`, (what, act, frame): act() as a user
+        would, then checks that the display shows `frame`. A step that fails
+        is reported with its number and `what`, and the later steps still
+        run."""
+        for number, (what, act, frame) in enumerate(steps, 1):
+            act()
+            shot = self.wait_for_display(frame, self.step_timeout)
+            with self.subTest(step=number, what=what):
+                self.assertDisplayShows(shot, frame)
+
     def assertDisplayShows(self, shot, frame):
         actual = shot.region(DISPLAY_LEFT, DISPLAY_TOP, artwork.DISPLAY_WIDTH,
                              artwork.DISPLAY_HEIGHT)
@@ -987,3 +1005,5 @@ class WineWindowTestCase(WindowTestCase):
     """The same, with vorkan.exe under Wine."""
 
     app_class = WineApp
+    # A step under Wine goes through Wine's own server as well: it gets longer.
+    step_timeout = 10.0

@@ -1,61 +1,69 @@
 """Editing a sequence in the built program with the keys of the frame list and
-the buttons, checked on screenshots of the display."""
+the buttons, checked on screenshots of the display. The Windows program
+under Wine takes the same steps (test_windows); what it does its own way is
+named there."""
 
 import unittest
 
 import artwork
-from frames import BLANK
-from harness import WindowTestCase, client_point, frame_with, wait_for
+import test_files
+from frames import BLANK, frame_of, line_of, text_form
+from harness import client_point, frame_with, wait_for
 
-# The two frames the steps tell apart from the blank one: the top bar of the
-# first digit lit, and the same rolled one digit to the right.
+# The frames the steps tell apart from the blank one: the top bar of the
+# first digit lit, the same rolled one digit to the right, and one digit to
+# the left (round to the last digit).
 A = frame_with(d0=0x01)
 R = frame_with(d1=0x01)
+L = frame_with(d8=0x01)
 
 
-class EditingTest(WindowTestCase):
-    def press(self, *keys):
-        # Typed, not sent: the keys go where the keyboard focus is.
-        self.server.run("xdotool", "key", "--delay", "20", *keys)
+class EditingTest(test_files.FilesTestCase):
+    """Every key and button of the program, and the "Clear" box."""
 
-    def answer_confirmation(self, key):
-        """Waits until the "Confirm" box has taken the keyboard focus by
-        itself, types `key`, and waits until the box is gone and the main
-        window is active again."""
+    # What answers No in the "Clear" box: the Linux box's escape button.
+    NO_KEY = "Escape"
+
+    def confirm_box(self):
+        """The "Confirm" box that "Clear" opens, once it has taken the
+        keyboard focus by itself."""
         def focused_box():
             found = self.server.run("xdotool", "search", "--name", "^Confirm$", check=False)
             focused = self.app.focused_window()
             return focused if str(focused).encode() in found.split() else None
-        box = wait_for(focused_box, 5.0, what="the Confirm box to take the keyboard focus")
-        self.press(key)
+        return wait_for(focused_box, 5.0, what="the Confirm box to take the keyboard focus")
+
+    def answer_clear(self, key):
+        """Types `key` into the "Confirm" box and waits until the box is gone
+        and the main window is active again."""
+        box = self.confirm_box()
+        self.press_keys(key)
         self.app.wait_window_gone(box)
         self.app.wait_active()
 
     def light_first_top_bar(self):
         self.app.click(*client_point(0, artwork.segment_points()[0]), button=1)
 
-    def run_steps(self, steps):
-        for number, (what, act, frame) in enumerate(steps, 1):
-            act()
-            shot = self.wait_for_display(frame)
-            with self.subTest(step=number, what=what):
-                self.assertDisplayShows(shot, frame)
-
     def test_keys_and_buttons_edit_the_sequence(self):
         self.assertDisplayShows(self.wait_for_display(BLANK), BLANK)
-        key, button = self.press, self.app.click_button
+        key, button = self.press_keys, self.app.click_button
         # Each step names the sequence afterwards, its current line in [].
         self.run_steps([
-            ("[A]", self.light_first_top_bar, A),
+            ("Delete on the only frame does nothing, a click lights: [A]",
+             lambda: (key("Delete"), self.light_first_top_bar()), A),
             ("Right rolls: [R]", lambda: key("Right"), R),
             ("Shift+Insert duplicates, Left rolls the copy: R [A]",
              lambda: key("shift+Insert", "Left"), A),
-            ("Insert adds a blank frame: R A [0]", lambda: key("Insert"), BLANK),
+            ("Ctrl+Left rolls as Left does: R [L]", lambda: key("ctrl+Left"), L),
+            ("Right, Insert adds a blank frame: R A [0]", lambda: key("Right", "Insert"), BLANK),
             ("Up steps back: R [A] 0", lambda: key("Up"), A),
             ("Up: [R] A 0", lambda: key("Up"), R),
             ("Up wraps round: R A [0]", lambda: key("Up"), BLANK),
             ("Down wraps round: [R] A 0", lambda: key("Down"), R),
-            ("Delete: [A] 0", lambda: key("Delete"), A),
+            ("Shift+Delete deletes: [A] 0", lambda: key("shift+Delete"), A),
+            ("Shift+Insert, Up, Right: [R] A 0",
+             lambda: key("shift+Insert", "Up", "Right"), R),
+            ("Delete deletes: [A] 0", lambda: key("Delete"), A),
             ("Roll R: [R] 0", lambda: button("Roll R"), R),
             ("Ins: R [0] 0", lambda: button("Ins"), BLANK),
             ("<: [R] 0 0", lambda: button("<"), R),
@@ -66,13 +74,46 @@ class EditingTest(WindowTestCase):
             ("Up, >: 0 [R] A 0", lambda: (button("Up"), button(">")), R),
             ("Reverse, >: 0 [A] R 0", lambda: (button("Reverse"), button(">")), A),
             ("Del: 0 [R] 0", lambda: button("Del"), R),
-            ("Clear, answered with Escape, Left: 0 [A] 0",
-             lambda: (button("Clear"), self.answer_confirmation("Escape"), key("Left")), A),
-            ("Clear, answered with Return: [0]", lambda: (button("Clear"), self.answer_confirmation("Return")),
-             BLANK),
+            (f"Clear, answered No with {self.NO_KEY}, Left: 0 [A] 0",
+             lambda: (button("Clear"), self.answer_clear(self.NO_KEY), key("Left")), A),
+            ("Clear, answered with Return (Yes is the default): [0]",
+             lambda: (button("Clear"), self.answer_clear("Return")), BLANK),
             ("the list has the keys again: [R]",
              lambda: (self.light_first_top_bar(), key("Right")), R),
         ])
+        self.sequence_on_clipboard([line_of(R)])
+
+
+def numbered(i, start=b"db"):
+    """A line that shows `i` on the first digits, beginning with `start`."""
+    return start + line_of((i & 0xFF, i >> 8) + (0,) * 7)[2:]
+
+
+class ListKeysTest(test_files.FilesTestCase):
+    """The list's own keys move the current line, and the display follows."""
+
+    COUNT = 60
+    # Typed characters go to the next line that starts with them.
+    STARTS = {10: b"xb", 25: b"xb", 30: b"qb"}
+
+    def list_steps(self, last):
+        """(what, keys, the line current after them) for a list whose last
+        line is `last`."""
+        return [
+            ("End", ["End"], last),
+            ("Home", ["Home"], 0),
+            ("Home, x", ["Home", "x"], 10),
+            ("x again: the next such line", ["x"], 25),
+            ("x wraps round", ["x"], 10),
+        ]
+
+    def test_the_lists_keys_move_the_current_line(self):
+        lines = [numbered(i, self.STARTS.get(i, b"db")) for i in range(self.COUNT)]
+        self.load(self.write("many.txt", text_form(lines)))
+        first = frame_of(lines[0])
+        self.assertDisplayShows(self.wait_for_display(first, 10.0), first)
+        self.run_steps([(what, lambda keys=keys: self.press_keys(*keys), frame_of(lines[index]))
+                        for what, keys, index in self.list_steps(len(lines) - 1)])
 
 
 if __name__ == "__main__":

@@ -5,7 +5,7 @@ import contextlib
 import os
 import unittest
 
-from frames import BLANK, BLANK_LINE, TERMINATOR, frame_of, text_form
+from frames import BLANK, BLANK_LINE, TERMINATOR, frame_of, line_of, text_form
 from harness import HarnessError, WindowTestCase, WorkdirFiles, read_until, wait_for
 
 TOP_BAR = b"db #FF,#00,#00,#00,#00,#00,#00,#00,#00"
@@ -32,7 +32,8 @@ class FilesTestCase(WorkdirFiles, WindowTestCase):
         self.app.choose_file("Open LED sequence", path)
 
     def sequence_on_clipboard(self, expected_lines):
-        """Copies the sequence with "Clipboard" and checks it there."""
+        """Copies the sequence with "Clipboard", checks it there and returns
+        the bytes copied."""
         self.app.click_button("Clipboard")
         expected = text_form(expected_lines) + TERMINATOR
         try:
@@ -42,6 +43,7 @@ class FilesTestCase(WorkdirFiles, WindowTestCase):
         except HarnessError as e:
             self.fail(f"{e}; {self.app.shown_windows()}")
         self.assertEqual(copied, expected, self.app.shown_windows())
+        return copied
 
 
 class SaveAndLoadTest(FilesTestCase):
@@ -77,18 +79,38 @@ class SaveAndLoadTest(FilesTestCase):
         self.load(self.write("two.txt", text_form([BLANK_LINE, TOP_BAR])))
         self.assertDisplayShows(self.wait_for_display(BLANK, 10.0), BLANK)
         # A key typed now goes to whichever window and control has the focus.
-        self.server.run("xdotool", "key", "Down")
+        self.press_keys("Down")
         top_bar = frame_of(TOP_BAR)
         self.assertDisplayShows(self.wait_for_display(top_bar, 10.0), top_bar)
         self.load(self.path("missing.txt"))
         self.app.dismiss_error_box()
-        self.server.run("xdotool", "key", "Up")
+        self.press_keys("Up")
         self.assertDisplayShows(self.wait_for_display(BLANK, 10.0), BLANK)
 
     def test_missing_file_is_reported_and_changes_nothing(self):
         self.load(self.path("missing.txt"))
         self.app.dismiss_error_box()
         self.sequence_on_clipboard([BLANK_LINE])
+
+
+class DisplayTest(FilesTestCase):
+    """Every frame of a file, stepped through with Down, shows the pixels the
+    artwork gives it."""
+
+    LINES = [
+        line_of((0xFF,) * 9),
+        line_of((0x55, 0xAA) * 4 + (0x55,)),
+        line_of(tuple(1 << i for i in range(8)) + (0xFF,)),
+        b"db #3f,#06,#5b,#4f,#66,#6d,#7d,#07,#7f",  # lower case reads the same
+        b"db #80",  # a short line: the missing digits are dark
+    ]
+
+    def test_each_frame_shows_its_pixels(self):
+        self.load(self.write("frames.txt", text_form(self.LINES)))
+        first = frame_of(self.LINES[0])
+        self.assertDisplayShows(self.wait_for_display(first, 10.0), first)
+        self.run_steps([(f"Down: {line.decode()}", lambda: self.press_keys("Down"), frame_of(line))
+                        for line in self.LINES[1:]])
 
 
 class FileDialogTest(FilesTestCase):
@@ -165,7 +187,27 @@ class DevicesAndPipesTest(FilesTestCase):
                 self.sequence_on_clipboard([BLANK_LINE])
 
 
-class ClipboardTest(FilesTestCase):
+class ClipboardChecks:
+    """The sequence on the clipboard, on Linux and on Windows:
+    sequence_on_clipboard() checks a copy as the system's other programs
+    read it, and returns what they read."""
+
+    def copy_two_frame_example(self):
+        """Loads the two frames and copies them twice: the second copy reads
+        as the first. Returns the first."""
+        lines = [BLANK_LINE, TOP_BAR]
+        self.load(self.write("seq.txt", text_form(lines)))
+        copied = self.sequence_on_clipboard(lines)
+        self.assertEqual(self.sequence_on_clipboard(lines), copied)
+        return copied
+
+    def test_lines_that_are_no_frames_reach_the_clipboard_byte_for_byte(self):
+        lines = [BLANK_LINE, b"caf\xe9 \xff\t", b"", b"db #3f"]
+        self.load(self.write("seq.txt", text_form(lines)))
+        self.sequence_on_clipboard(lines)
+
+
+class ClipboardTest(ClipboardChecks, FilesTestCase):
     def test_every_text_target_gives_the_text_in_its_encoding(self):
         self.app.set_clipboard_text("held by another program")
         lines = [BLANK_LINE, TOP_BAR, b"caf\xe9 \xff"]
@@ -180,11 +222,8 @@ class ClipboardTest(FilesTestCase):
                 self.assertEqual(self.app.clipboard_bytes(target), expected)
 
     def test_two_frame_example_gives_its_87_bytes(self):
-        self.load(self.write("seq.txt", text_form([BLANK_LINE, TOP_BAR])))
-        self.sequence_on_clipboard([BLANK_LINE, TOP_BAR])
+        self.copy_two_frame_example()
         self.assertEqual(len(self.app.clipboard_bytes("STRING")), 87)
-        # Copying again gives the same contents.
-        self.sequence_on_clipboard([BLANK_LINE, TOP_BAR])
 
 
 if __name__ == "__main__":

@@ -16,19 +16,33 @@ def centred(screen, size):
     return tuple((s - w) // 2 for s, w in zip(screen, size))
 
 
-class StartUpTest(WindowTestCase):
+def segment_at(digit, segment):
+    """Client coordinates of a point of segment `segment` of digit `digit`."""
+    return client_point(digit, artwork.segment_points()[segment])
+
+
+class StartUpChecks:
+    """The started window as the Linux and the Windows program show it."""
+
     def test_window_has_its_caption_and_client_size(self):
         self.assertEqual(self.app.window_name(), TITLE)
         self.assertEqual(self.app.client_size(), CLIENT_SIZE)
         shot = self.app.screenshot()
         self.assertEqual((shot.width, shot.height), CLIENT_SIZE)
 
-    def test_window_carries_the_icon_and_the_class_of_its_menu_entry(self):
+    def test_window_carries_the_icon(self):
+        icon = self.server.run("xprop", "-id", str(self.app.window), "_NET_WM_ICON").decode()
+        self.assertIn("Icon (32 x 32)", icon)
+
+    def test_blank_frame_shows_every_segment_dimmed(self):
+        self.assertDisplayShows(self.wait_for_display(BLANK), BLANK)
+
+
+class StartUpTest(StartUpChecks, WindowTestCase):
+    def test_window_carries_the_class_of_its_menu_entry(self):
         wm_class = self.server.run("xprop", "-id", str(self.app.window), "WM_CLASS").decode()
         # The class is what the menu entry's StartupWMClass names.
         self.assertRegex(wm_class.strip(), r'^WM_CLASS\(STRING\) = "[^"]*", "vorkan"$')
-        icon = self.server.run("xprop", "-id", str(self.app.window), "_NET_WM_ICON").decode()
-        self.assertIn("Icon (32 x 32)", icon)
 
     def test_window_is_centred_on_the_desktop(self):
         self.assertEqual(self.app.client_position(), centred(self.server.size, CLIENT_SIZE))
@@ -39,10 +53,6 @@ class StartUpTest(WindowTestCase):
         focused = read_until(self.app.focused_window, lambda w: w == self.app.window, 10.0,
                              what="the window with the keyboard focus")
         self.assertEqual(focused, self.app.window)
-
-    def test_blank_frame_shows_every_segment_dimmed(self):
-        shot = self.wait_for_display(BLANK)
-        self.assertDisplayShows(shot, BLANK)
 
 
 class MouseEditingTest(WindowTestCase):
@@ -62,16 +72,14 @@ class MouseEditingTest(WindowTestCase):
         self.assertDisplayShows(self.wait_for_display(BLANK), BLANK)
 
     def test_drag_edits_the_segments_under_the_pointer(self):
-        points = artwork.segment_points()
-        at = lambda digit, segment: client_point(digit, points[segment])  # noqa: E731
         self.assertDisplayShows(self.wait_for_display(BLANK), BLANK)
 
         # Press on digit 2's middle bar, then move over digit 3's bottom and
         # top bars with the button held.
         steps = [
-            (lambda: self.app.press(*at(2, 6), button=1), frame_with(d2=0x40)),
-            (lambda: self.app.move(*at(3, 3)), frame_with(d2=0x40, d3=0x08)),
-            (lambda: self.app.move(*at(3, 0)), frame_with(d2=0x40, d3=0x09)),
+            (lambda: self.app.press(*segment_at(2, 6), button=1), frame_with(d2=0x40)),
+            (lambda: self.app.move(*segment_at(3, 3)), frame_with(d2=0x40, d3=0x08)),
+            (lambda: self.app.move(*segment_at(3, 0)), frame_with(d2=0x40, d3=0x09)),
         ]
         for act, frame in steps:
             act()
@@ -80,19 +88,37 @@ class MouseEditingTest(WindowTestCase):
 
         # Moving with no button held edits nothing; the click after it shows
         # when the move has been handled.
-        self.app.move(*at(4, 6))
-        self.app.click(*at(5, 7), button=1)
+        self.app.move(*segment_at(4, 6))
+        self.app.click(*segment_at(5, 7), button=1)
         clicked = frame_with(d2=0x40, d3=0x09, d5=0x80)
         self.assertDisplayShows(self.wait_for_display(clicked), clicked)
 
         # Dragging with the right button darkens what it passes over.
-        self.app.press(*at(2, 6), button=3)
+        self.app.press(*segment_at(2, 6), button=3)
         self.assertDisplayShows(self.wait_for_display(frame_with(d3=0x09, d5=0x80)),
                                 frame_with(d3=0x09, d5=0x80))
-        self.app.move(*at(3, 3))
+        self.app.move(*segment_at(3, 3))
         darkened = frame_with(d3=0x01, d5=0x80)
         self.assertDisplayShows(self.wait_for_display(darkened), darkened)
         self.app.release(button=3)
+
+    def test_a_drag_released_outside_the_window_ends(self):
+        self.assertDisplayShows(self.wait_for_display(BLANK), BLANK)
+        self.app.press(*segment_at(0, 0), button=1)
+        self.assertDisplayShows(self.wait_for_display(frame_with(d0=0x01)), frame_with(d0=0x01))
+        left, top = self.app.client_position()
+        self.server.run("xdotool", "mousemove", str(left - 40), str(top - 40))
+        self.app.move(*segment_at(1, 6))
+        lit = frame_with(d0=0x01, d1=0x40)
+        self.assertDisplayShows(self.wait_for_display(lit), lit)
+        self.server.run("xdotool", "mousemove", str(left + CLIENT_SIZE[0] + 40), str(top + 10))
+        self.app.release(button=1)
+        # A move with no button held edits nothing; the click after it shows
+        # when the move has been handled.
+        self.app.move(*segment_at(2, 6))
+        self.app.click(*segment_at(3, 6), button=1)
+        clicked = frame_with(d0=0x01, d1=0x40, d3=0x40)
+        self.assertDisplayShows(self.wait_for_display(clicked), clicked)
 
 
 class HighResolutionDesktopTest(WindowTestCase):
@@ -199,10 +225,13 @@ class NoDisplayTest(unittest.TestCase):
 
 
 class ClosingTest(WindowTestCase):
+    # How long the program may take to end once its window is closed.
+    exit_timeout = 10.0
+
     def test_closing_the_window_ends_the_program_with_code_0(self):
-        self.wait_for_display(BLANK)
+        self.assertDisplayShows(self.wait_for_display(BLANK), BLANK)
         self.app.close_window()
-        self.assertEqual(self.app.wait_exit(timeout=10.0), 0, self.app.log())
+        self.assertEqual(self.app.wait_exit(timeout=self.exit_timeout), 0, self.app.log())
 
 
 if __name__ == "__main__":

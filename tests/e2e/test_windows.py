@@ -12,17 +12,16 @@ import struct
 import subprocess
 import unittest
 
-import artwork
+import test_editing
 import test_files
 import test_window
-from frames import BLANK, BLANK_LINE, TERMINATOR, frame_of, line_of, text_form
-from harness import (CLIENT_SIZE, TITLE, WineApp, WineWindowTestCase, WorkdirFiles,
-                     client_point, exe_path, frame_with, read_until, windows_helper,
-                     windows_path)
+from frames import BLANK_LINE, TERMINATOR, text_form
+from harness import (CLIENT_SIZE, TITLE, WineApp, WineWindowTestCase, exe_path, read_until,
+                     windows_helper, windows_path)
+from test_files import TOP_BAR
 
 WS_MAXIMIZEBOX, WS_MINIMIZEBOX, WS_THICKFRAME = 0x00010000, 0x00020000, 0x00040000
 WS_SYSMENU, WS_CAPTION = 0x00080000, 0x00C00000
-TOP_BAR = b"db #FF,#00,#00,#00,#00,#00,#00,#00,#00"
 # What a Windows 10 or 11 installation always has.
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "comdlg32.dll", "comctl32.dll",
                "msvcrt.dll", "advapi32.dll", "shell32.dll", "ole32.dll", "shlwapi.dll",
@@ -94,17 +93,11 @@ class SharedProgramTestCase(WineWindowTestCase):
         pass
 
 
-class StartUpTest(SharedProgramTestCase):
+class StartUpTest(SharedProgramTestCase, test_window.StartUpChecks):
     def main_window(self):
         found = self.app.windows(TITLE)
         self.assertEqual(len(found["windows"]), 1, found)
         return found["workArea"], found["windows"][0]
-
-    def test_window_has_its_caption_and_client_size(self):
-        self.assertEqual(self.app.window_name(), TITLE)
-        self.assertEqual(self.app.client_size(), CLIENT_SIZE)
-        shot = self.app.screenshot()
-        self.assertEqual((shot.width, shot.height), CLIENT_SIZE)
 
     def test_window_with_its_frame_is_centred_on_the_work_area(self):
         work, window = self.main_window()
@@ -134,26 +127,13 @@ class StartUpTest(SharedProgramTestCase):
         self.assertEqual(len(lists), 1, window["controls"])
         self.assertEqual((lists[0]["count"], lists[0]["selected"]), (1, 0))
 
-    def test_blank_frame_shows_every_segment_dimmed(self):
-        self.assertDisplayShows(self.wait_for_display(BLANK), BLANK)
 
-    def test_window_carries_the_icon(self):
-        icon = self.server.run("xprop", "-id", str(self.app.window), "_NET_WM_ICON").decode()
-        self.assertIn("Icon (32 x 32)", icon)
+class ClosingTest(WineWindowTestCase, test_window.ClosingTest):
+    # The Windows program's process ends through Wine: it is given longer.
+    exit_timeout = 30.0
 
 
-class ClosingTest(WineWindowTestCase):
-    def test_closing_the_window_ends_the_program_with_code_0(self):
-        self.assertDisplayShows(self.wait_for_display(BLANK), BLANK)
-        self.app.close_window()
-        self.assertEqual(self.app.wait_exit(timeout=30.0), 0, self.app.log())
-
-
-class WindowsFilesTestCase(WorkdirFiles, WineWindowTestCase):
-    def load(self, path, button="Load"):
-        self.app.click_button(button)
-        self.app.choose_file("Open LED sequence", path)
-
+class WindowsFilesTestCase(WineWindowTestCase, test_files.FilesTestCase):
     def sequence_on_clipboard(self, expected_lines):
         """Copies the sequence with "Clipboard" over another program's text,
         and checks the CF_TEXT block a Windows program reads: the text, its
@@ -169,104 +149,46 @@ class WindowsFilesTestCase(WorkdirFiles, WineWindowTestCase):
         return copied
 
 
-class DisplayTest(WindowsFilesTestCase):
-    """Every frame of a file, stepped through with Down, shows the pixels the
-    Linux program shows for it."""
-
-    LINES = [
-        line_of((0xFF,) * 9),
-        line_of((0x55, 0xAA) * 4 + (0x55,)),
-        line_of(tuple(1 << i for i in range(8)) + (0xFF,)),
-        b"db #3f,#06,#5b,#4f,#66,#6d,#7d,#07,#7f",  # lower case reads the same
-        b"db #80",  # a short line: the missing digits are dark
-    ]
-
-    def test_each_frame_shows_the_linux_programs_pixels(self):
-        self.load(self.write("frames.txt", text_form(self.LINES)))
-        for number, line in enumerate(self.LINES):
-            if number:
-                self.app.key("Down")
-            with self.subTest(line=line.decode()):
-                frame = frame_of(line)
-                self.assertDisplayShows(self.wait_for_display(frame, 10.0), frame)
+class DisplayTest(WindowsFilesTestCase, test_files.DisplayTest):
+    """The pixels of the Linux program's display."""
 
 
 class MouseEditingTest(WineWindowTestCase, test_window.MouseEditingTest):
-    """The Linux program's mouse checks, and a drag that leaves the window."""
-
-    def test_a_drag_released_outside_the_window_ends(self):
-        at = lambda digit, segment: client_point(digit, artwork.segment_points()[segment])  # noqa: E731
-        self.assertDisplayShows(self.wait_for_display(BLANK), BLANK)
-        self.app.press(*at(0, 0), button=1)
-        self.assertDisplayShows(self.wait_for_display(frame_with(d0=0x01)), frame_with(d0=0x01))
-        left, top = self.app.client_position()
-        self.server.run("xdotool", "mousemove", str(left - 40), str(top - 40))
-        self.app.move(*at(1, 6))
-        lit = frame_with(d0=0x01, d1=0x40)
-        self.assertDisplayShows(self.wait_for_display(lit), lit)
-        self.server.run("xdotool", "mousemove", str(left + CLIENT_SIZE[0] + 40), str(top + 10))
-        self.app.release(button=1)
-        # A move with no button held edits nothing; the click after it shows
-        # when the move has been handled.
-        self.app.move(*at(2, 6))
-        self.app.click(*at(3, 6), button=1)
-        clicked = frame_with(d0=0x01, d1=0x40, d3=0x40)
-        self.assertDisplayShows(self.wait_for_display(clicked), clicked)
+    """The Linux program's mouse checks."""
 
 
-def numbered(i, start=b"db"):
-    """A line that shows `i` on the first digits, beginning with `start`."""
-    return start + line_of((i & 0xFF, i >> 8) + (0,) * 7)[2:]
+class ListKeysTest(WindowsFilesTestCase, test_editing.ListKeysTest):
+    """The Linux program's list keys, and the Windows list box's own ways:
+    Page Down goes to the last line the list shows, and each typed character
+    is sought alone. (The Linux list pages a whole page on, and joins the
+    characters typed in quick succession into one prefix.)"""
 
-
-class ListKeysTest(WindowsFilesTestCase):
-    """The list box's own keys move the current line, and the display follows."""
-
-    COUNT = 60
-    # Typed characters go to the next line that starts with them.
-    STARTS = {10: b"xb", 25: b"xb", 30: b"qb"}
-
-    def test_home_end_pages_and_typed_characters(self):
-        lines = [numbered(i, self.STARTS.get(i, b"db")) for i in range(self.COUNT)]
-        self.load(self.write("many.txt", text_form(lines)))
-        shows = lambda i: frame_of(lines[i])  # noqa: E731
-        self.assertDisplayShows(self.wait_for_display(shows(0), 10.0), shows(0))
+    def list_steps(self, last):
         lists = [c["list"] for c in self.app.windows(TITLE)["windows"][0]["controls"]
                  if "list" in c]
         page = lists[0]["clientHeight"] // lists[0]["itemHeight"]
         self.assertLess(page, self.COUNT, "the whole list fits on one page")
-        last = self.COUNT - 1
-        steps = [
-            ("End", ["End"], last),
-            ("Home", ["Home"], 0),
-            ("Page Down: the last line of the page", ["Next"], page - 1),
+        return super().list_steps(last) + [
+            ("Home, Page Down: the last line of the page", ["Home", "Next"], page - 1),
             ("Page Down again", ["Next"], 2 * page - 2),
             ("End, Page Up", ["End", "Prior"], last - page + 1),
-            ("Home, x", ["Home", "x"], 10),
-            ("x again: the next such line", ["x"], 25),
-            ("x wraps round", ["x"], 10),
             ("q", ["q"], 30),
             ("d: the next line after the current one", ["d"], 31),
             ("X finds lower-case x", ["shift+x"], 10),
             ("z, which no line starts with, stays; Down", ["z", "Down"], 11),
         ]
-        for what, keys, index in steps:
-            self.app.key(*keys)
-            with self.subTest(what):
-                self.assertDisplayShows(self.wait_for_display(shows(index), 10.0), shows(index))
 
 
-class EditingTest(WindowsFilesTestCase):
-    """Every key and button of the program, with the Windows "Clear" box."""
+class EditingTest(WindowsFilesTestCase, test_editing.EditingTest):
+    """The Linux program's editing steps, with the Windows "Clear" box."""
 
-    A = frame_with(d0=0x01)
-    R = frame_with(d1=0x01)
+    # The box is a Yes/No message box, which Windows does not close on
+    # Escape (Wine does): a user answers No with its mnemonic.
+    NO_KEY = "n"
 
-    def light_first_top_bar(self):
-        self.app.click(*client_point(0, artwork.segment_points()[0]), button=1)
-
-    def answer_clear(self, key):
-        """Checks the box that "Clear" opens and answers it with `key`."""
+    def confirm_box(self):
+        """The "Confirm" box, focused as no window manager here does; checks
+        its buttons and text as Windows shows them."""
         box = self.app.wait_for_window("^Confirm$")
         found = self.app.windows("Confirm")["windows"]
         self.assertEqual(len(found), 1, found)
@@ -276,52 +198,7 @@ class EditingTest(WindowsFilesTestCase):
         statics = [c for c in shown if c["class"].lower() == "static"]
         self.assertEqual([c["text"] for c in statics if c["text"]], ["Are you sure?"])
         self.assertFalse(any(c["icon"] for c in statics), "the question shows an icon")
-        self.app.close_with(box, key)
-
-    def run_steps(self, steps):
-        for number, (what, act, frame) in enumerate(steps, 1):
-            act()
-            shot = self.wait_for_display(frame, 10.0)
-            with self.subTest(step=number, what=what):
-                self.assertDisplayShows(shot, frame)
-
-    def test_keys_and_buttons_edit_the_sequence(self):
-        A, R = self.A, self.R
-        key, button = self.app.key, self.app.click_button
-        self.assertDisplayShows(self.wait_for_display(BLANK), BLANK)
-        # Each step names the sequence afterwards, its current line in [].
-        self.run_steps([
-            ("Delete on the only frame does nothing: [0]",
-             lambda: (key("Delete"), self.light_first_top_bar()), A),
-            ("Right rolls: [R]", lambda: key("Right"), R),
-            ("Shift+Insert duplicates, Left rolls the copy: R [A]",
-             lambda: key("shift+Insert", "Left"), A),
-            ("Ctrl+Left rolls as Left does: R [A']",
-             lambda: key("ctrl+Left"), frame_with(d8=0x01)),
-            ("Right, Insert adds a blank frame: R A [0]", lambda: key("Right", "Insert"), BLANK),
-            ("Up steps back: R [A] 0", lambda: key("Up"), A),
-            ("Up: [R] A 0", lambda: key("Up"), R),
-            ("Up wraps round: R A [0]", lambda: key("Up"), BLANK),
-            ("Down wraps round: [R] A 0", lambda: key("Down"), R),
-            ("Shift+Delete deletes: [A] 0", lambda: key("shift+Delete"), A),
-            ("Roll R: [R] 0", lambda: button("Roll R"), R),
-            ("Ins: R [0] 0", lambda: button("Ins"), BLANK),
-            ("<: [R] 0 0", lambda: button("<"), R),
-            ("Dup, Roll L: R [A] 0 0", lambda: (button("Dup"), button("Roll L")), A),
-            ("List U: A [0] 0 R", lambda: button("List U"), BLANK),
-            ("List D: R [A] 0 0", lambda: button("List D"), A),
-            ("Down, <: R [0] A 0", lambda: (button("Down"), button("<")), BLANK),
-            ("Up, >: 0 [R] A 0", lambda: (button("Up"), button(">")), R),
-            ("Reverse, >: 0 [A] R 0", lambda: (button("Reverse"), button(">")), A),
-            ("Del: 0 [R] 0", lambda: button("Del"), R),
-            ("Clear, answered No, Left: 0 [A] 0",
-             lambda: (button("Clear"), self.answer_clear("n"), key("Left")), A),
-            ("Clear, answered with Return (Yes is the default): [0]",
-             lambda: (button("Clear"), self.answer_clear("Return")), BLANK),
-            ("the list has the keys again: [R]",
-             lambda: (self.light_first_top_bar(), key("Right")), R),
-        ])
-        self.sequence_on_clipboard([line_of(self.R)])
+        return box
 
 
 class SaveAndLoadTest(WindowsFilesTestCase, test_files.SaveAndLoadTest):
@@ -372,10 +249,9 @@ class MessageBoxTest(WindowsFilesTestCase):
         self.assertEqual(sorted(os.listdir(self.app.workdir)), ["readonly.txt", "two.txt"])
 
 
-class ClipboardTest(WindowsFilesTestCase):
+class ClipboardTest(WindowsFilesTestCase, test_files.ClipboardChecks):
     def test_two_frame_example_gives_its_88_bytes(self):
-        self.load(self.write("seq.txt", text_form([BLANK_LINE, TOP_BAR])))
-        copied = self.sequence_on_clipboard([BLANK_LINE, TOP_BAR])
+        copied = self.copy_two_frame_example()
         self.assertEqual(copied["CF_TEXT"][0], 88)
         # The other program's own format is gone; Windows offers the text to
         # programs that read Unicode text.
@@ -384,14 +260,6 @@ class ClipboardTest(WindowsFilesTestCase):
         self.assertLessEqual(set(formats), {1, 7, 13, 16}, "another program's data is left")
         text = (text_form([BLANK_LINE, TOP_BAR]) + TERMINATOR).decode("ascii")
         self.assertEqual(copied["CF_UNICODETEXT"][2], text)
-        # Copying again gives the same contents.
-        self.assertEqual(self.sequence_on_clipboard([BLANK_LINE, TOP_BAR])["CF_TEXT"],
-                         copied["CF_TEXT"])
-
-    def test_lines_that_are_no_frames_reach_the_clipboard_byte_for_byte(self):
-        lines = [BLANK_LINE, b"caf\xe9 \xff\t", b"", b"db #3f"]
-        self.load(self.write("seq.txt", text_form(lines)))
-        self.sequence_on_clipboard(lines)
 
     def test_a_clipboard_held_by_another_program_is_reported_and_kept(self):
         self.app.put_on_clipboard("held")
@@ -410,6 +278,7 @@ class ClipboardTest(WindowsFilesTestCase):
         finally:
             holder.stdin.close()
             holder.wait(timeout=30)
+            holder.stdout.close()
         self.assertEqual(self.app.clipboard()["CF_TEXT"], (5, True, b"held"))
 
 
