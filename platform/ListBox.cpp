@@ -3,6 +3,7 @@
 // the rows and reports the user's input.
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include "platform/Controls.h"
 #include "platform/Widgetset.h"
