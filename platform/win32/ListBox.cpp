@@ -29,11 +29,14 @@ public:
         InvalidateRect(hwnd, nullptr, TRUE);
     }
 
+    // A page key goes as far as the system's list boxes take it: to the
+    // other end of the page, one row less than the page holds, so the line
+    // that was current stays in view.
     int PageRows() const override {
         int shown = height;
         if (RECT r; hwnd && GetClientRect(hwnd, &r))
             shown = r.bottom;
-        return std::max(1, shown / RowHeight());
+        return std::max(1, shown / RowHeight() - 1);
     }
 
     void Inserted(int row) noexcept override { ChangeCount(LB_INSERTSTRING, row); }

@@ -94,6 +94,8 @@ TEST_F(FormTest, AMillionLinesAreCountedShownAndScrolledToTheLast) {
     ExpectShown(999998);
 }
 
+// A page key goes to the other end of the page, as in the system's list
+// boxes: the line that was current stays in view.
 TEST_F(FormTest, KeysTheListHandlesMoveTheLineAndRaiseClick) {
     Fill(100);
     Lines().SetItemIndex(10);
@@ -101,13 +103,22 @@ TEST_F(FormTest, KeysTheListHandlesMoveTheLineAndRaiseClick) {
     ExpectShown(99);
     Key(VK_HOME);
     ExpectShown(0);
+    RECT r;
+    GetClientRect(list, &r);
+    const int page = r.bottom / 16;
+    ASSERT_GT(page, 10) << "a page of 430 pixels holds more than ten rows";
     Key(VK_NEXT);
-    EXPECT_GT(Lines().ItemIndex(), 10) << "a page of 430 pixels holds more than ten rows";
+    ExpectShown(page - 1);
+    EXPECT_EQ(Ask(LB_GETTOPINDEX), 0);
+    Key(VK_NEXT);
+    ExpectShown(2 * page - 2);
+    Key(VK_PRIOR);
+    ExpectShown(page - 1);
     Key(VK_PRIOR);
     ExpectShown(0);
     Key(VK_DOWN);
     ExpectShown(1);
-    EXPECT_EQ(clicks, 5);
+    EXPECT_EQ(clicks, 7);
 }
 
 TEST_F(FormTest, KeyDownComesFirstWithTheVirtualKeyAndShift) {
