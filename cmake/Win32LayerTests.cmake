@@ -5,6 +5,8 @@
 
 add_executable(windows_layer_tests
   platform/win32/window_tests.cpp
+  platform/win32/list_tests.cpp
+  platform/win32/key_codes_tests.cpp
   platform/win32/dialog_tests.cpp
 )
 target_link_libraries(windows_layer_tests PRIVATE vorkan_platform GTest::gtest)

@@ -1,5 +1,5 @@
-// The application object: window classes, the font, the message loop, the
-// exception display and message boxes.
+// The application: window classes, the font, the message loop, and message
+// boxes.
 #include "platform/win32/Win32Native.h"
 
 #include <commctrl.h>
@@ -8,20 +8,12 @@
 
 #include "platform/win32/WideText.h"
 
-TApplication* Application = nullptr;
-
-struct TApplication::Toolkit {
-    ~Toolkit() {
-        if (font)
-            DeleteObject(font);
-    }
-    HFONT font = nullptr;
-};
-
 namespace {
 
 // The font of the one application, while it exists.
 HFONT* applicationFont = nullptr;
+// The main window while the message loop runs.
+HWND quitWindow = nullptr;
 
 std::wstring FormClassName() {
     const AnsiString& name = ProgramIdentity().Name;
@@ -52,6 +44,58 @@ HICON ProgramIcon(int widthMetric, int heightMetric) {
                             GetSystemMetrics(heightMetric), LR_SHARED));
 }
 
+BOOL CALLBACK SetFontOf(HWND child, LPARAM font) {
+    SendMessageW(child, WM_SETFONT, WPARAM(font), TRUE);
+    return TRUE;
+}
+
+class Win32Application : public TNativeApplication {
+public:
+    Win32Application() {
+        INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
+        InitCommonControlsEx(&controls);
+        applicationFont = &font_;
+        RegisterLayerClasses();
+    }
+    ~Win32Application() override {
+        if (applicationFont == &font_)
+            applicationFont = nullptr;
+        if (font_)
+            DeleteObject(font_);
+    }
+
+    // Ends when the main window is destroyed: it posts the quit message.
+    void Run() override {
+        const HWND previous = std::exchange(quitWindow, MainWindow());
+        if (quitWindow) {
+            MSG msg;
+            while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+            }
+        }
+        quitWindow = previous;
+    }
+
+    // Windows has the font; a control made later gets it when it is made.
+    void SetFont(const TFontChoice& wanted) override {
+        HFONT font = CreateFontW(-wanted.PixelHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                                 DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                 DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                                 WideFromUtf8(wanted.Name).c_str());
+        if (!font)
+            return;
+        HFONT old = std::exchange(font_, font);
+        if (HWND main = MainWindow())
+            EnumChildWindows(main, SetFontOf, LPARAM(font));
+        if (old)
+            DeleteObject(old);
+    }
+
+private:
+    HFONT font_ = nullptr;
+};
+
 } // namespace
 
 HINSTANCE LayerInstance() {
@@ -64,6 +108,14 @@ HFONT ApplicationFont() {
 
 HWND MainWindow() {
     return Application && Application->MainForm() ? WindowOf(Application->MainForm()) : nullptr;
+}
+
+HWND QuitWindow() {
+    return quitWindow;
+}
+
+HICON LoadProgramIcon(bool small) {
+    return small ? ProgramIcon(SM_CXSMICON, SM_CYSMICON) : ProgramIcon(SM_CXICON, SM_CYICON);
 }
 
 // The class names are read once, when the program has said who it is, and
@@ -86,7 +138,7 @@ void RegisterLayerClasses() {
         return;
     WNDCLASSEXW form{};
     form.cbSize = sizeof(form);
-    form.lpfnWndProc = FormWindowProc;
+    form.lpfnWndProc = Win32Control::ClassProc;
     form.hInstance = instance;
     form.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512) /* IDC_ARROW */);
     form.hIcon = ProgramIcon(SM_CXICON, SM_CYICON);
@@ -96,114 +148,31 @@ void RegisterLayerClasses() {
 
     WNDCLASSEXW image{};
     image.cbSize = sizeof(image);
-    image.lpfnWndProc = ImageWindowProc;
+    image.lpfnWndProc = Win32Control::ClassProc;
     image.hInstance = instance;
     image.hCursor = form.hCursor;
     image.lpszClassName = ImageWindowClass();
     RegisterClassExW(&image);
 }
 
-TApplication::TApplication(int& /*argc*/, char** /*argv*/, TProgramIdentity identity)
-    : TComponent(nullptr), toolkit_(std::make_unique<Toolkit>()) {
-    SetProgramIdentity(std::move(identity));
-    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
-    InitCommonControlsEx(&controls);
-    applicationFont = &toolkit_->font;
-    RegisterLayerClasses();
-    Start();
+std::unique_ptr<TNativeApplication> MakeNativeApplication(int& /*argc*/, char** /*argv*/) {
+    return std::make_unique<Win32Application>();
 }
 
-TApplication::~TApplication() {
-    DestroyComponents();
-    End();
-    if (applicationFont == &toolkit_->font)
-        applicationFont = nullptr;
-}
-
-// Ends when the main form's window is destroyed (it posts the quit message).
-void TApplication::Run() {
-    if (!mainForm_)
-        return;
-    mainForm_->Show();
-    MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
-
-AnsiString ExceptionDisplayText(const AnsiString& message) {
-    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
-        return message + ".";
-    return message;
-}
-
-namespace {
-
-// A modal box owned by the main window. A mouse capture held by a control
-// (a drag on the display) would keep the box from the mouse.
-int ShowBox(const AnsiString& text, const AnsiString& caption, UINT style) {
+// A modal box. A mouse capture held by a control (a drag on the display)
+// would keep the box from the mouse.
+TBoxAnswer NativeShowBox(TNativeWindow* owner, const AnsiString& text, const AnsiString& caption,
+                         TBoxButtons buttons, TBoxIcon icon) {
     if (HWND captured = GetCapture(); captured && GetWindowThreadProcessId(captured, nullptr) ==
                                                       GetCurrentThreadId())
         ReleaseCapture();
-    return MessageBoxW(MainWindow(), WideFromUtf8(text).c_str(), WideFromUtf8(caption).c_str(),
-                       style);
-}
-
-} // namespace
-
-void TApplication::ShowException(const Exception& e) {
-    if (OnException) {
-        OnException(e);
-        return;
-    }
-    ShowBox(ExceptionDisplayText(e.Message()), Title, MB_ICONERROR | MB_OK);
-    ModalEnded();
-}
-
-int TApplication::MessageBox(const AnsiString& text, const AnsiString& caption, unsigned flags) {
-    if (OnMessageBox)
-        return OnMessageBox(text, caption, flags);
-    const bool yesNo = (flags & 0xF) == MB_YESNO;
+    const bool yesNo = buttons == TBoxButtons::YesNo;
     UINT style = yesNo ? MB_YESNO | MB_DEFBUTTON1 : MB_OK;
-    if (flags & MB_ICONERROR)
+    if (icon == TBoxIcon::Error)
         style |= MB_ICONERROR;
-    const int answer = ShowBox(text, caption, style);
-    ModalEnded();
+    const int answer = MessageBoxW(WindowOf(owner), WideFromUtf8(text).c_str(),
+                                   WideFromUtf8(caption).c_str(), style);
     if (!yesNo)
-        return IDOK;
-    return answer == IDYES ? IDYES : IDNO;
-}
-
-namespace {
-
-BOOL CALLBACK SetFontOf(HWND child, LPARAM font) {
-    SendMessageW(child, WM_SETFONT, WPARAM(font), TRUE);
-    return TRUE;
-}
-
-} // namespace
-
-// Windows has the font; a control made later gets it when it is made.
-void TApplication::SetFont(const TFontChoice& wanted) {
-    HFONT font = CreateFontW(-wanted.PixelHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                             DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                             DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                             WideFromUtf8(wanted.Name).c_str());
-    if (!font)
-        return;
-    HFONT old = std::exchange(toolkit_->font, font);
-    if (HWND main = MainWindow())
-        EnumChildWindows(main, SetFontOf, LPARAM(font));
-    if (old)
-        DeleteObject(old);
-}
-
-void TApplication::ModalEnded() {
-    if (mainForm_)
-        mainForm_->RestoreFocus();
-}
-
-HICON LoadProgramIcon(bool small) {
-    return small ? ProgramIcon(SM_CXSMICON, SM_CYSMICON) : ProgramIcon(SM_CXICON, SM_CYICON);
+        return TBoxAnswer::Ok;
+    return answer == IDYES ? TBoxAnswer::Yes : TBoxAnswer::No;
 }

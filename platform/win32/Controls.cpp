@@ -1,3 +1,6 @@
+// Controls as windows: made late, when their parent has a window, and
+// destroyed with their native object. The group box and the button are the
+// system's, subclassed; the image is a window class of the layer's own.
 #include "platform/win32/Win32Native.h"
 
 #include <commctrl.h>
@@ -21,27 +24,29 @@ TShiftState KeyboardShift() {
     return shift;
 }
 
-// ---------------------------------------------------------------- TControl
+// ---------------------------------------------------------------- Win32Control
 
-TControl::Native::~Native() {
+Win32Control::~Win32Control() {
     StopWaiting();
-    for (TControl* child : waiting)
-        child->Toolkit().waitingIn = nullptr;
-    if (hwnd)
+    for (Win32Control* child : waiting_)
+        child->waitingIn_ = nullptr;
+    if (hwnd) {
+        ending_ = true;
+        ++destroying_;
         DestroyWindow(hwnd);
+        --destroying_;
+    }
 }
 
-void TControl::Native::StopWaiting() {
-    if (!waitingIn)
+void Win32Control::StopWaiting() {
+    if (!waitingIn_)
         return;
-    auto& list = waitingIn->waiting;
-    list.erase(std::remove_if(list.begin(), list.end(),
-                              [this](TControl* c) { return &c->Toolkit() == this; }),
-               list.end());
-    waitingIn = nullptr;
+    auto& list = waitingIn_->waiting_;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    waitingIn_ = nullptr;
 }
 
-void TControl::Native::Make(HWND parent, bool visible) {
+void Win32Control::Make(HWND parent) {
     hwnd = CreateWindowExW(exStyle, className, text.c_str(),
                            style | WS_CHILD | WS_CLIPSIBLINGS | (visible ? WS_VISIBLE : 0), left,
                            top, width, height, parent, nullptr, LayerInstance(), this);
@@ -50,80 +55,97 @@ void TControl::Native::Make(HWND parent, bool visible) {
     if (HFONT font = ApplicationFont())
         SendMessageW(hwnd, WM_SETFONT, WPARAM(font), FALSE);
     Made();
-    for (TControl* child : std::exchange(waiting, {})) {
-        child->Toolkit().waitingIn = nullptr;
-        child->Toolkit().Make(hwnd, child->Visible());
+    for (Win32Control* child : std::exchange(waiting_, {})) {
+        child->waitingIn_ = nullptr;
+        child->Make(hwnd);
     }
 }
 
-TControl::TControl(TComponent* Owner, std::unique_ptr<Native> native)
-    : TComponent(Owner), native_(std::move(native)) {}
-
-// The window goes with the native object, unless the system destroyed it
-// with its parent already.
-TControl::~TControl() = default;
-
-void TControl::SetParent(TWinControl* parent) {
-    native_->StopWaiting();
-    parent_ = parent;
-    HWND own = WindowOf(this);
+void Win32Control::PlaceIn(Win32Control* parent, bool shown) {
+    StopWaiting();
+    visible = shown;
     if (!parent) {
         // A control taken out of its window is hidden until it is placed again.
-        if (own)
-            ShowWindow(own, SW_HIDE);
+        if (hwnd)
+            ShowWindow(hwnd, SW_HIDE);
         return;
     }
-    HWND parentWindow = WindowOf(parent);
-    if (!parentWindow) {
-        parent->Toolkit().waiting.push_back(this);
-        native_->waitingIn = &parent->Toolkit();
+    if (!parent->hwnd) {
+        parent->waiting_.push_back(this);
+        waitingIn_ = parent;
         return;
     }
-    if (own) {
-        ::SetParent(own, parentWindow);
-        ShowWindow(own, visible_ ? SW_SHOWNA : SW_HIDE);
+    if (hwnd) {
+        ::SetParent(hwnd, parent->hwnd);
+        ShowWindow(hwnd, shown ? SW_SHOWNA : SW_HIDE);
     } else {
-        native_->Make(parentWindow, visible_);
+        Make(parent->hwnd);
     }
 }
 
-void TControl::SetBounds(int left, int top, int width, int height) {
-    Native& n = *native_;
-    n.left = left;
-    n.top = top;
-    n.width = width;
-    n.height = height;
-    if (n.hwnd)
-        SetWindowPos(n.hwnd, nullptr, left, top, width, height,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
+void Win32Control::MoveTo(int l, int t, int w, int h) {
+    left = l;
+    top = t;
+    width = w;
+    height = h;
+    if (hwnd)
+        SetWindowPos(hwnd, nullptr, l, t, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-int TControl::Width() const {
-    return native_->width;
-}
-int TControl::Height() const {
-    return native_->height;
-}
-
-bool TControl::Painting() const {
-    return parent_ && parent_->Painting();
+void Win32Control::ShowChild(bool shown) {
+    visible = shown;
+    if (hwnd)
+        ShowWindow(hwnd, shown ? SW_SHOWNA : SW_HIDE);
 }
 
-void TControl::SetVisible(bool visible) {
-    visible_ = visible;
-    if (parent_ && native_->hwnd)
-        ShowWindow(native_->hwnd, visible ? SW_SHOWNA : SW_HIDE);
+bool Win32Control::HoldsFocus() const {
+    return hwnd && GetFocus() == hwnd;
 }
 
-bool TWinControl::Focused() const {
-    return WindowOf(this) && GetFocus() == WindowOf(this);
-}
-void TWinControl::SetFocus() {
-    if (HWND own = WindowOf(this))
-        ::SetFocus(own);
+void Win32Control::TakeFocus() {
+    if (hwnd)
+        ::SetFocus(hwnd);
 }
 
-// ---------------------------------------------------------------- TGroupBox
+void Win32Control::ShowText(const AnsiString& caption) {
+    text = WideFromUtf8(caption);
+    if (hwnd)
+        SetWindowTextW(hwnd, text.c_str());
+}
+
+void Win32Control::Redraw(bool now) {
+    if (!hwnd)
+        return;
+    InvalidateRect(hwnd, nullptr, FALSE);
+    if (now)
+        UpdateWindow(hwnd);
+}
+
+LRESULT CALLBACK Win32Control::ClassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_NCCREATE) {
+        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, LONG_PTR(create->lpCreateParams));
+        reinterpret_cast<Win32Control*>(create->lpCreateParams)->hwnd = hwnd;
+    }
+    if (msg == WM_DESTROY && hwnd == QuitWindow())
+        PostQuitMessage(0);
+    auto* self = reinterpret_cast<Win32Control*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!self)
+        return DefWindowProcW(hwnd, msg, wParam, lParam);
+    if (msg == WM_NCDESTROY) {
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+        self->hwnd = nullptr;
+        return DefWindowProcW(hwnd, msg, wParam, lParam);
+    }
+    // Inside the destructor the object is a Win32Control only: Handle is
+    // the plain default then.
+    try {
+        return self->Handle(msg, wParam, lParam);
+    } catch (...) {
+        CallHandler([] { throw; });
+    }
+    return 0;
+}
 
 namespace {
 
@@ -135,26 +157,27 @@ void HandFocusBack(HWND hwnd, WPARAM previous) {
         ::SetFocus(to);
 }
 
-// Forgets the window once the system destroyed it, with its parent or alone.
-LRESULT ForgetOnDestroy(TControl::Native& native, HWND hwnd, UINT msg, WPARAM wParam,
-                        LPARAM lParam, SUBCLASSPROC proc, UINT_PTR id) {
-    RemoveWindowSubclass(hwnd, proc, id);
-    native.hwnd = nullptr;
-    return DefSubclassProc(hwnd, msg, wParam, lParam);
-}
+// ---------------------------------------------------------------- group box
 
 // A frame without a title. It paints its inside itself: the window clips
 // its children, so nobody else would.
-class GroupNative : public TControl::Native {
+class Win32GroupBox : public Win32Native<TNativeControl> {
 public:
-    GroupNative() : Native(L"BUTTON", BS_GROUPBOX | WS_CLIPCHILDREN) {}
-
-    void Made() override { SetWindowSubclass(hwnd, Proc, 0, DWORD_PTR(this)); }
+    Win32GroupBox() : Win32Native(L"BUTTON", BS_GROUPBOX | WS_CLIPCHILDREN) {}
 
 private:
+    void Made() override { SetWindowSubclass(hwnd, Proc, 0, DWORD_PTR(this)); }
+
     static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                  DWORD_PTR data) {
-        auto* self = reinterpret_cast<GroupNative*>(data);
+        auto* self = reinterpret_cast<Win32GroupBox*>(data);
+        if (msg == WM_NCDESTROY) {
+            RemoveWindowSubclass(hwnd, Proc, id);
+            self->Forget();
+            return DefSubclassProc(hwnd, msg, wParam, lParam);
+        }
+        if (self->Ending())
+            return DefSubclassProc(hwnd, msg, wParam, lParam);
         switch (msg) {
         case WM_ERASEBKGND: {
             RECT r;
@@ -165,45 +188,107 @@ private:
         case WM_SETFOCUS:
             HandFocusBack(hwnd, wParam);
             return 0;
-        case WM_NCDESTROY:
-            return ForgetOnDestroy(*self, hwnd, msg, wParam, lParam, Proc, id);
         }
         return DefSubclassProc(hwnd, msg, wParam, lParam);
     }
 };
 
-} // namespace
+// ---------------------------------------------------------------- button
 
-TGroupBox::TGroupBox(TComponent* Owner) : TWinControl(Owner, std::make_unique<GroupNative>()) {}
-
-// ---------------------------------------------------------------- TImage
-
-namespace {
-
-class ImageNative : public TControl::Native {
+// The system's push button, worked by the mouse alone: it never takes the
+// focus, shows itself pressed while the left button is held on it, and
+// clicks when the button is released over it.
+class Win32Button : public Win32Native<TNativeControl> {
 public:
-    explicit ImageNative(TImage* image) : Native(ImageWindowClass(), 0), image_(image) {}
+    explicit Win32Button(TButtonEvents& events)
+        : Win32Native(L"BUTTON", BS_PUSHBUTTON), events_(events) {}
 
-    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-        if (msg == WM_NCCREATE) {
-            auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-            SetWindowLongPtrW(hwnd, GWLP_USERDATA, LONG_PTR(create->lpCreateParams));
+private:
+    void Made() override { SetWindowSubclass(hwnd, Proc, 0, DWORD_PTR(this)); }
+
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                 DWORD_PTR data) {
+        auto* self = reinterpret_cast<Win32Button*>(data);
+        if (msg == WM_NCDESTROY) {
+            RemoveWindowSubclass(hwnd, Proc, id);
+            self->Forget();
+            return DefSubclassProc(hwnd, msg, wParam, lParam);
         }
-        auto* self = reinterpret_cast<ImageNative*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-        if (!self)
-            return DefWindowProcW(hwnd, msg, wParam, lParam);
+        if (self->Ending())
+            return DefSubclassProc(hwnd, msg, wParam, lParam);
+        switch (msg) {
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+            SetCapture(hwnd);
+            self->held_ = true;
+            SendMessageW(hwnd, BM_SETSTATE, TRUE, 0);
+            return 0;
+        case WM_MOUSEMOVE:
+            if (self->held_)
+                SendMessageW(hwnd, BM_SETSTATE, Inside(hwnd, lParam), 0);
+            return DefSubclassProc(hwnd, msg, wParam, lParam); // hot tracking
+        case WM_LBUTTONUP:
+            if (self->held_) {
+                const bool inside = Inside(hwnd, lParam);
+                ReleaseCapture(); // ends the press through WM_CAPTURECHANGED
+                if (inside)
+                    self->events_.Clicked();
+            }
+            return 0;
+        case WM_CAPTURECHANGED:
+            if (self->held_) {
+                self->held_ = false;
+                SendMessageW(hwnd, BM_SETSTATE, FALSE, 0);
+            }
+            return 0;
+        case WM_SETFOCUS:
+            HandFocusBack(hwnd, wParam);
+            return 0;
+        case WM_KEYDOWN:
+        case WM_KEYUP:
+        case WM_CHAR:
+            return 0;
+        }
+        return DefSubclassProc(hwnd, msg, wParam, lParam);
+    }
+
+    static bool Inside(HWND hwnd, LPARAM lParam) {
+        RECT r;
+        GetClientRect(hwnd, &r);
+        const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        return PtInRect(&r, p);
+    }
+
+    TButtonEvents& events_;
+    bool held_ = false;
+};
+
+// ---------------------------------------------------------------- image
+
+class Win32Image : public Win32Native<TNativeControl> {
+public:
+    explicit Win32Image(TImageEvents& events)
+        : Win32Native(ImageWindowClass(), 0), events_(events) {}
+
+private:
+    LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam) override {
         switch (msg) {
         case WM_ERASEBKGND:
             return 1; // the paint covers every pixel
         case WM_PAINT:
-            self->Paint(hwnd);
+            Paint();
             return 0;
         case WM_LBUTTONDOWN:
         case WM_RBUTTONDOWN:
-        case WM_MBUTTONDOWN:
+        case WM_MBUTTONDOWN: {
             SetCapture(hwnd); // moves outside the control still arrive while a button is held
-            self->Down(msg, wParam, lParam);
+            const TMouseButton button = msg == WM_RBUTTONDOWN   ? TMouseButton::mbRight
+                                        : msg == WM_MBUTTONDOWN ? TMouseButton::mbMiddle
+                                                                : TMouseButton::mbLeft;
+            events_.MouseDown(button, ShiftOf(wParam), GET_X_LPARAM(lParam),
+                              GET_Y_LPARAM(lParam));
             return 0;
+        }
         case WM_LBUTTONUP:
         case WM_RBUTTONUP:
         case WM_MBUTTONUP:
@@ -211,17 +296,12 @@ public:
                 ReleaseCapture();
             return 0;
         case WM_MOUSEMOVE:
-            self->Move(wParam, lParam);
+            events_.MouseMove(ShiftOf(wParam), GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
             return 0;
-        case WM_NCDESTROY:
-            SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-            self->hwnd = nullptr;
-            break;
         }
         return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
 
-private:
     static TShiftState ShiftOf(WPARAM wParam) {
         TShiftState shift;
         if (wParam & MK_SHIFT)
@@ -239,12 +319,12 @@ private:
         return shift;
     }
 
-    void Paint(HWND window) {
+    void Paint() {
         PAINTSTRUCT ps;
-        HDC dc = BeginPaint(window, &ps);
+        HDC dc = BeginPaint(hwnd, &ps);
         RECT client;
-        GetClientRect(window, &client);
-        const TBitmap* bitmap = image_->Bitmap();
+        GetClientRect(hwnd, &client);
+        const TBitmap* bitmap = events_.Picture();
         int shownWidth = 0, shownHeight = 0;
         if (bitmap && DibOf(*bitmap)) {
             HDC source = CreateCompatibleDC(dc);
@@ -263,144 +343,22 @@ private:
             FillRect(dc, &right, face);
         if (below.top < below.bottom)
             FillRect(dc, &below, face);
-        EndPaint(window, &ps);
+        EndPaint(hwnd, &ps);
     }
 
-    void Down(UINT msg, WPARAM wParam, LPARAM lParam) {
-        if (!image_->OnMouseDown)
-            return;
-        const TMouseButton button = msg == WM_RBUTTONDOWN   ? mbRight
-                                    : msg == WM_MBUTTONDOWN ? mbMiddle
-                                                            : mbLeft;
-        const TShiftState shift = ShiftOf(wParam);
-        const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
-        CallHandler([&] { image_->OnMouseDown(image_, button, shift, x, y); });
-    }
-
-    void Move(WPARAM wParam, LPARAM lParam) {
-        if (!image_->OnMouseMove)
-            return;
-        const TShiftState shift = ShiftOf(wParam);
-        const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
-        CallHandler([&] { image_->OnMouseMove(image_, shift, x, y); });
-    }
-
-    TImage* image_;
+    TImageEvents& events_;
 };
 
 } // namespace
 
-LRESULT CALLBACK ImageWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    return ImageNative::Proc(hwnd, msg, wParam, lParam);
+std::unique_ptr<TNativeControl> MakeNativeGroupBox() {
+    return std::make_unique<Win32GroupBox>();
 }
 
-TImage::TImage(TComponent* Owner) : TControl(Owner, std::make_unique<ImageNative>(this)) {}
-TImage::~TImage() = default;
-
-void TImage::SetBitmap(std::unique_ptr<TBitmap> bitmap) {
-    bitmap_ = std::move(bitmap);
-    if (AutoSize && bitmap_) {
-        Native& n = Toolkit();
-        SetBounds(n.left, n.top, bitmap_->Width(), bitmap_->Height());
-    }
-    if (HWND own = WindowOf(this))
-        InvalidateRect(own, nullptr, FALSE);
+std::unique_ptr<TNativeControl> MakeNativeImage(TImageEvents& image) {
+    return std::make_unique<Win32Image>(image);
 }
 
-void TImage::Repaint() {
-    HWND own = WindowOf(this);
-    if (!own)
-        return;
-    InvalidateRect(own, nullptr, FALSE);
-    // Inside the window's own paint the control is painted in the same pass.
-    if (!Painting())
-        UpdateWindow(own);
-}
-
-// ---------------------------------------------------------------- TSpeedButton
-
-namespace {
-
-// The system's push button, worked by the mouse alone: it never takes the
-// focus, shows itself pressed while the left button is held on it, and
-// clicks when the button is released over it.
-class ButtonNative : public TControl::Native {
-public:
-    explicit ButtonNative(TSpeedButton* button)
-        : Native(L"BUTTON", BS_PUSHBUTTON), button_(button) {}
-
-    void Made() override { SetWindowSubclass(hwnd, Proc, 0, DWORD_PTR(this)); }
-
-private:
-    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id,
-                                 DWORD_PTR data) {
-        auto* self = reinterpret_cast<ButtonNative*>(data);
-        switch (msg) {
-        case WM_LBUTTONDOWN:
-        case WM_LBUTTONDBLCLK:
-            SetCapture(hwnd);
-            self->held_ = true;
-            SendMessageW(hwnd, BM_SETSTATE, TRUE, 0);
-            return 0;
-        case WM_MOUSEMOVE:
-            if (self->held_)
-                SendMessageW(hwnd, BM_SETSTATE, Inside(hwnd, lParam), 0);
-            return DefSubclassProc(hwnd, msg, wParam, lParam); // hot tracking
-        case WM_LBUTTONUP:
-            if (self->held_) {
-                const bool inside = Inside(hwnd, lParam);
-                ReleaseCapture(); // ends the press through WM_CAPTURECHANGED
-                if (inside)
-                    self->button_->Click();
-            }
-            return 0;
-        case WM_CAPTURECHANGED:
-            if (self->held_) {
-                self->held_ = false;
-                SendMessageW(hwnd, BM_SETSTATE, FALSE, 0);
-            }
-            return 0;
-        case WM_SETFOCUS:
-            HandFocusBack(hwnd, wParam);
-            return 0;
-        case WM_KEYDOWN:
-        case WM_KEYUP:
-        case WM_CHAR:
-            return 0;
-        case WM_NCDESTROY:
-            return ForgetOnDestroy(*self, hwnd, msg, wParam, lParam, Proc, id);
-        }
-        return DefSubclassProc(hwnd, msg, wParam, lParam);
-    }
-
-    static bool Inside(HWND hwnd, LPARAM lParam) {
-        RECT r;
-        GetClientRect(hwnd, &r);
-        const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        return PtInRect(&r, p);
-    }
-
-    TSpeedButton* button_;
-    bool held_ = false;
-};
-
-} // namespace
-
-TSpeedButton::TSpeedButton(TComponent* Owner)
-    : TControl(Owner, std::make_unique<ButtonNative>(this)) {}
-
-AnsiString TSpeedButton::Caption() const {
-    const std::wstring& text = Toolkit().text;
-    return Utf8FromWide(text);
-}
-
-void TSpeedButton::SetCaption(const AnsiString& caption) {
-    Toolkit().text = WideFromUtf8(caption);
-    if (HWND own = WindowOf(this))
-        SetWindowTextW(own, Toolkit().text.c_str());
-}
-
-void TSpeedButton::Click() {
-    if (OnClick)
-        CallHandler([this] { OnClick(this); });
+std::unique_ptr<TNativeControl> MakeNativeButton(TButtonEvents& button) {
+    return std::make_unique<Win32Button>(button);
 }

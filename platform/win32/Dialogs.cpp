@@ -14,13 +14,15 @@ using namespace win32dialogs;
 
 namespace {
 
-// "Text file|*.txt" -> "Text file\0*.txt\0\0".
-std::wstring FilterOf(const AnsiString& filter) {
-    std::wstring wide = WideFromUtf8(filter);
-    for (wchar_t& c : wide)
-        if (c == L'|')
-            c = L'\0';
-    wide.push_back(L'\0');
+// The pairs as the dialog takes them: "Text file\0*.txt\0...\0\0".
+std::wstring FilterOf(const std::vector<std::pair<AnsiString, AnsiString>>& pairs) {
+    std::wstring wide;
+    for (const auto& [description, patterns] : pairs) {
+        wide += WideFromUtf8(description);
+        wide.push_back(L'\0');
+        wide += WideFromUtf8(patterns);
+        wide.push_back(L'\0');
+    }
     wide.push_back(L'\0');
     return wide;
 }
@@ -84,23 +86,22 @@ const CommonDialogs& LoadCommonDialogs() {
     return dialogs;
 }
 
+} // namespace
+
 // Shows the dialog; the chosen file's full path, or nothing on cancel. A
 // dialog that failed, or a name longer than any path, is reported.
-std::optional<AnsiString> Run(const TOpenDialog& d, bool saving) {
-    if (Application && Application->OnFileDialog) {
-        AnsiString chosen = Application->OnFileDialog(d, saving);
-        return chosen.empty() ? std::nullopt : std::optional<AnsiString>(std::move(chosen));
-    }
+std::optional<AnsiString> NativeRunFileDialog(TNativeWindow* owner,
+                                              const TFileDialogRequest& d) {
     const std::wstring title = WideFromUtf8(d.Title);
-    const std::wstring filter = FilterOf(d.Filter);
+    const std::wstring filter = FilterOf(d.Filters);
     const std::wstring extension = WideFromUtf8(d.DefaultExt);
     const std::wstring folder = FullFolder(d.InitialDir);
     std::wstring name = NameBuffer(WideFromUtf8(d.FileName));
 
     OPENFILENAMEW ofn{};
     ofn.lStructSize = sizeof(ofn);
-    ofn.hwndOwner = MainWindow();
-    ofn.lpstrFilter = d.Filter.empty() ? nullptr : filter.c_str();
+    ofn.hwndOwner = WindowOf(owner);
+    ofn.lpstrFilter = d.Filters.empty() ? nullptr : filter.c_str();
     ofn.nFilterIndex = 1;
     ofn.lpstrFile = name.data();
     ofn.nMaxFile = DWORD(name.size());
@@ -119,7 +120,7 @@ std::optional<AnsiString> Run(const TOpenDialog& d, bool saving) {
         ofn.Flags |= OFN_ENABLESIZING;
 
     const CommonDialogs& dialogs = LoadCommonDialogs();
-    const auto show = saving ? dialogs.save : dialogs.open;
+    const auto show = d.Saving ? dialogs.save : dialogs.open;
     const KeepCurrentFolder keep;
     BOOL chosen = show(&ofn);
     DWORD error = chosen ? 0 : dialogs.lastError();
@@ -132,17 +133,6 @@ std::optional<AnsiString> Run(const TOpenDialog& d, bool saving) {
     const std::optional<std::wstring> path = ChosenName(name, chosen, error);
     if (!path)
         return std::nullopt;
-    return Utf8FromWide(WithDefaultExtension(*path, extension, saving));
+    return Utf8FromWide(WithDefaultExtension(*path, extension, d.Saving));
 }
 
-} // namespace
-
-bool TOpenDialog::Execute() {
-    const std::optional<AnsiString> chosen = Run(*this, Saving());
-    // The main window takes the focus back once the dialog is gone.
-    if (Application)
-        Application->ModalEnded();
-    if (chosen)
-        FileName = *chosen;
-    return chosen.has_value();
-}

@@ -2,10 +2,8 @@
 // shows them with one blit.
 #include "platform/win32/Win32Native.h"
 
-#include <algorithm>
 #include <cstring>
 
-#include "platform/BmpFormat.h"
 #include "platform/Resources.h"
 #include "platform/win32/WideText.h"
 
@@ -15,10 +13,17 @@ int BitsOf(TPixelFormat format) {
     return format == TPixelFormat::pf8bit ? 8 : 24;
 }
 
+} // namespace
+
+Win32Bitmap::~Win32Bitmap() {
+    if (dib_)
+        DeleteObject(dib_);
+}
+
 // A zeroed top-down DIB section; 8-bit ones get the colour table given, or a
 // grey ramp.
-void MakeDib(TBitmap::Native& native, int width, int height, TPixelFormat format,
-             const uint32_t* palette = nullptr) {
+TPixelRows Win32Bitmap::Make(int width, int height, TPixelFormat format,
+                             const uint32_t* palette) {
     HBITMAP dib = nullptr;
     void* pixels = nullptr;
     const int bits = BitsOf(format);
@@ -43,65 +48,29 @@ void MakeDib(TBitmap::Native& native, int width, int height, TPixelFormat format
         dib = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS,
                                &pixels, nullptr, 0);
         // The old picture stays when there is no room for the new one.
-        if (!dib || !pixels)
+        if (!dib || !pixels) {
+            if (dib)
+                DeleteObject(dib);
             throw EOutOfResources("Out of system resources");
+        }
     }
-    if (native.dib)
-        DeleteObject(native.dib);
-    native.dib = dib;
-    native.bits = pixels;
-    native.stride = dib ? ((width * bits + 31) / 32) * 4 : 0;
+    if (dib_)
+        DeleteObject(dib_);
+    dib_ = dib;
+    TPixelRows rows;
+    rows.bits = static_cast<unsigned char*>(pixels);
+    rows.stride = dib ? ((width * bits + 31) / 32) * 4 : 0;
     if (pixels)
-        std::memset(pixels, 0, size_t(native.stride) * size_t(height));
+        std::memset(pixels, 0, size_t(rows.stride) * size_t(height));
+    return rows;
 }
 
-} // namespace
-
-TBitmap::Native::~Native() {
-    if (dib)
-        DeleteObject(dib);
+std::unique_ptr<TNativeBitmap> MakeNativeBitmap() {
+    return std::make_unique<Win32Bitmap>();
 }
 
-TBitmap::TBitmap() : native_(std::make_unique<Native>()), canvas_(*this) {}
-TBitmap::~TBitmap() = default;
-
-void TBitmap::SetSize(int width, int height) {
-    MakeDib(*native_, width, height, format_);
-    width_ = width;
-    height_ = height;
-    Refresh();
-}
-
-void TBitmap::Reformat() {
-    MakeDib(*native_, width_, height_, format_);
-    Refresh();
-}
-
-void TBitmap::Refresh() {
-    bits_ = static_cast<unsigned char*>(native_->bits);
-    stride_ = native_->stride;
-    if (!bits_)
-        width_ = height_ = 0;
-}
-
-void TBitmap::LoadFromBmpData(const unsigned char* data, size_t size) {
-    const auto picture = ReadBmp(data, size);
-    if (!picture)
-        throw Exception("Bitmap image is not valid");
-    const TPixelFormat format =
-        picture->BitsPerPixel == 8 ? TPixelFormat::pf8bit : TPixelFormat::pf24bit;
-    uint32_t palette[256] = {};
-    std::copy_n(picture->Palette.begin(), std::min<size_t>(picture->Palette.size(), 256), palette);
-    MakeDib(*native_, picture->Width, picture->Height, format, palette);
-    format_ = format;
-    width_ = picture->Width;
-    height_ = picture->Height;
-    Refresh();
-    const size_t rowBytes = size_t(picture->Width) * size_t(picture->BitsPerPixel / 8);
-    for (int r = 0; r < picture->Height; ++r)
-        std::memcpy(ScanLine(r), picture->Pixels.data() + rowBytes * size_t(r), rowBytes);
-}
-
+// Reading the file is the system's part; the picture is read by the layer's
+// BMP reader.
 void TBitmap::LoadFromFile(const AnsiString& fileName) {
     if (const TResource* builtIn = FindBuiltInResource(fileName)) {
         LoadFromBmpData(builtIn->Data, builtIn->Size);

@@ -1,83 +1,142 @@
 // The list control: a no-data, owner-drawn list box. The lines live in the
 // item store only; the list box knows their count and draws each row from
-// the store when it shows it.
+// its list box's events when it shows it. The keys and typed characters go
+// to the list box's rules; the system list box moves its selection only for
+// the mouse.
 #include "platform/win32/Win32Native.h"
 
 #include <commctrl.h>
 #include <windowsx.h>
 
 #include <algorithm>
-#include <utility>
+#include <array>
 
-// The most of a line a row shows: more than the widest screen holds.
-constexpr size_t kShownChars = 4096;
+namespace {
 
-class TListBox::View : public TControl::Native {
+class Win32List : public Win32Native<TNativeList> {
 public:
-    explicit View(TListBox* box)
-        : Native(L"LISTBOX",
-                 LBS_NODATA | LBS_OWNERDRAWFIXED | LBS_NOINTEGRALHEIGHT | LBS_NOTIFY | WS_VSCROLL |
-                     WS_TABSTOP,
-                 WS_EX_CLIENTEDGE),
-          box_(box) {}
+    explicit Win32List(TListEvents& events)
+        : Win32Native(L"LISTBOX",
+                      LBS_NODATA | LBS_OWNERDRAWFIXED | LBS_NOINTEGRALHEIGHT | LBS_NOTIFY |
+                          WS_VSCROLL | WS_TABSTOP,
+                      WS_EX_CLIENTEDGE),
+          events_(events) {}
 
+    void SetRowHeight(int rowHeight) override {
+        if (!hwnd)
+            return;
+        SendMessageW(hwnd, LB_SETITEMHEIGHT, 0, rowHeight);
+        InvalidateRect(hwnd, nullptr, TRUE);
+    }
+
+    // A page key goes as far as the system's list boxes take it: to the
+    // other end of the page, one row less than the page holds, so the line
+    // that was current stays in view.
+    int PageRows() const override {
+        int shown = height;
+        if (RECT r; hwnd && GetClientRect(hwnd, &r))
+            shown = r.bottom;
+        return std::max(1, shown / RowHeight() - 1);
+    }
+
+    void Inserted(int row) noexcept override { ChangeCount(LB_INSERTSTRING, row); }
+    void Removed(int row) noexcept override { ChangeCount(LB_DELETESTRING, row); }
+
+    void ResetBegins() noexcept override {
+        if (hwnd)
+            SendMessageW(hwnd, WM_SETREDRAW, FALSE, 0);
+    }
+    void ResetEnded() noexcept override {
+        if (!hwnd)
+            return;
+        SetCount(true);
+        SendMessageW(hwnd, WM_SETREDRAW, TRUE, 0);
+        InvalidateRect(hwnd, nullptr, TRUE);
+    }
+
+    void RowChanged(int row) noexcept override {
+        RECT r;
+        if (hwnd && SendMessageW(hwnd, LB_GETITEMRECT, WPARAM(row), LPARAM(&r)) != LB_ERR)
+            InvalidateRect(hwnd, &r, FALSE);
+    }
+
+    void CurrentChanged(int k, bool reveal) noexcept override {
+        if (!hwnd)
+            return;
+        if (!reveal && SendMessageW(hwnd, LB_GETCURSEL, 0, 0) == k)
+            return;
+        ++busy_;
+        const LRESULT top = SendMessageW(hwnd, LB_GETTOPINDEX, 0, 0);
+        SendMessageW(hwnd, LB_SETCURSEL, WPARAM(k), 0);
+        if (!reveal && SendMessageW(hwnd, LB_GETTOPINDEX, 0, 0) != top)
+            SendMessageW(hwnd, LB_SETTOPINDEX, WPARAM(top), 0);
+        --busy_;
+    }
+
+private:
     void Made() override {
         SetWindowSubclass(hwnd, Proc, 0, DWORD_PTR(this));
-        SendMessageW(hwnd, LB_SETITEMHEIGHT, 0, box_->itemHeight_);
+        SendMessageW(hwnd, LB_SETITEMHEIGHT, 0, RowHeight());
         SetCount(false);
-        ShowCurrent(box_->Items()->ItemIndex(), true);
+        CurrentChanged(events_.CurrentRow(), true);
     }
+
+    int RowHeight() const { return std::max(events_.RowHeight(), 1); }
 
     // The list box's count made the store's; the rows in view stay in view.
     void SetCount(bool keepTop) {
         if (!hwnd)
             return;
-        ++busy;
+        ++busy_;
+        const int count = events_.RowCount();
         const LRESULT top = SendMessageW(hwnd, LB_GETTOPINDEX, 0, 0);
-        SendMessageW(hwnd, LB_SETCOUNT, WPARAM(box_->Items()->Count()), 0);
-        if (keepTop && top > 0 && top < box_->Items()->Count())
+        SendMessageW(hwnd, LB_SETCOUNT, WPARAM(count), 0);
+        if (keepTop && top > 0 && top < count)
             SendMessageW(hwnd, LB_SETTOPINDEX, WPARAM(top), 0);
-        --busy;
+        --busy_;
     }
 
-    // Highlights line k (none for -1); `reveal` scrolls it into view, and
-    // without it the rows in view stay.
-    void ShowCurrent(int k, bool reveal) {
+    // One row in or out; the whole count anew when the list box refuses.
+    void ChangeCount(UINT msg, int row) {
         if (!hwnd)
             return;
-        if (!reveal && SendMessageW(hwnd, LB_GETCURSEL, 0, 0) == k)
-            return;
-        ++busy;
-        const LRESULT top = SendMessageW(hwnd, LB_GETTOPINDEX, 0, 0);
-        SendMessageW(hwnd, LB_SETCURSEL, WPARAM(k), 0);
-        if (!reveal && SendMessageW(hwnd, LB_GETTOPINDEX, 0, 0) != top)
-            SendMessageW(hwnd, LB_SETTOPINDEX, WPARAM(top), 0);
-        --busy;
+        ++busy_;
+        const LRESULT r = SendMessageW(hwnd, msg, WPARAM(row), 0);
+        --busy_;
+        if (r < 0)
+            SetCount(true);
     }
 
-    // While the program changes the list nothing is the user's doing.
-    int busy = 0;
-
-private:
     static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                  DWORD_PTR data) {
-        auto* self = reinterpret_cast<View*>(data);
+        auto* self = reinterpret_cast<Win32List*>(data);
+        if (msg == WM_NCDESTROY) {
+            RemoveWindowSubclass(hwnd, Proc, id);
+            self->Forget();
+            return DefSubclassProc(hwnd, msg, wParam, lParam);
+        }
+        if (self->Ending())
+            return DefSubclassProc(hwnd, msg, wParam, lParam);
         switch (msg) {
         case kReflectedBase + WM_DRAWITEM:
             self->Draw(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
             return TRUE;
         case kReflectedBase + WM_COMMAND:
-            if (HIWORD(wParam) == LBN_SELCHANGE)
-                self->UserMoved(int(SendMessageW(hwnd, LB_GETCURSEL, 0, 0)));
+            // The user's click or drag moved the selection.
+            if (HIWORD(wParam) == LBN_SELCHANGE && !self->busy_)
+                self->events_.RowPicked(int(SendMessageW(hwnd, LB_GETCURSEL, 0, 0)));
             return 0;
         case WM_KEYDOWN:
         case WM_SYSKEYDOWN:
-            if (!self->KeyDown(wParam))
+            // A key the list box's rules used is done with: the system list
+            // box must not move its selection too. Of the others only the
+            // system keys (Alt+F4, Alt+Space, F10) reach the window.
+            if (self->events_.KeyDown(TKey(wParam), KeyboardShift()) ||
+                (GetKeyState(VK_MENU) >= 0 && wParam != VK_F10))
                 return 0;
             break;
         case WM_CHAR:
-            if (!std::exchange(self->swallowChar_, false))
-                self->TypeAhead(wchar_t(wParam));
+            self->Typed(wchar_t(wParam));
             return 0;
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
@@ -106,22 +165,29 @@ private:
         case WM_ERASEBKGND:
             self->EraseBelowRows(HDC(wParam));
             return 1;
-        case WM_NCDESTROY:
-            RemoveWindowSubclass(hwnd, Proc, id);
-            self->hwnd = nullptr;
-            break;
         }
         return DefSubclassProc(hwnd, msg, wParam, lParam);
     }
 
+    // The list's text is 8-bit: a typed character is the byte the system's
+    // code page has for it, and one it has none for searches nothing.
+    void Typed(wchar_t typed) {
+        char byte = 0;
+        BOOL unmapped = FALSE;
+        if (WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, &typed, 1, &byte, 1, nullptr,
+                                &unmapped) != 1 ||
+            unmapped)
+            return;
+        events_.Typed(static_cast<unsigned char>(byte), KeyboardShift());
+    }
+
     // The row at a height in the window, or -1 below the last row.
     int RowAt(int y) const {
-        const int count = box_->Items()->Count();
         const LRESULT top = SendMessageW(hwnd, LB_GETTOPINDEX, 0, 0);
         if (y < 0 || top < 0)
             return -1;
-        const long long row = top + y / std::max(box_->itemHeight_, 1);
-        return row < count ? int(row) : -1;
+        const long long row = top + y / RowHeight();
+        return row < events_.RowCount() ? int(row) : -1;
     }
 
     // The rows paint every pixel they cover; only the rest is erased.
@@ -129,8 +195,8 @@ private:
         RECT r;
         GetClientRect(hwnd, &r);
         const LRESULT top = SendMessageW(hwnd, LB_GETTOPINDEX, 0, 0);
-        const long long rows = box_->Items()->Count() - std::max<LRESULT>(top, 0);
-        const long long below = rows * box_->itemHeight_;
+        const long long rows = events_.RowCount() - std::max<LRESULT>(top, 0);
+        const long long below = rows * RowHeight();
         if (below >= r.bottom)
             return;
         r.top = LONG(std::max<long long>(below, 0));
@@ -139,8 +205,8 @@ private:
 
     void Draw(const DRAWITEMSTRUCT& d) const {
         const bool focusRect = (d.itemState & ODS_FOCUS) && !(d.itemState & ODS_NOFOCUSRECT);
-        const int count = box_->Items()->Count();
-        if (d.itemAction == ODA_FOCUS || int(d.itemID) < 0 || int(d.itemID) >= count) {
+        if (d.itemAction == ODA_FOCUS || int(d.itemID) < 0 ||
+            int(d.itemID) >= events_.RowCount()) {
             // Only the focus changed, or there is no row to draw.
             if (focusRect || d.itemAction == ODA_FOCUS)
                 DrawFocusRect(d.hDC, &d.rcItem);
@@ -155,170 +221,42 @@ private:
         TEXTMETRICW metrics{};
         GetTextMetricsW(d.hDC, &metrics);
         const int y = d.rcItem.top + (d.rcItem.bottom - d.rcItem.top - metrics.tmHeight) / 2;
-        // A row shows no more than the start of its line, as the system's
-        // 8-bit text: one byte, one character in the code page.
-        const std::string_view line = box_->Items()->Line(int(d.itemID));
-        ExtTextOutA(d.hDC, d.rcItem.left + 2, y, ETO_OPAQUE | ETO_CLIPPED, &d.rcItem, line.data(),
-                    UINT(std::min(line.size(), kShownChars)), nullptr);
+        // The system's 8-bit text: one byte, one character in the code page.
+        const std::string_view row = events_.RowText(int(d.itemID));
+        ExtTextOutA(d.hDC, d.rcItem.left + 2, y, ETO_OPAQUE | ETO_CLIPPED, &d.rcItem, row.data(),
+                    UINT(row.size()), nullptr);
         if (oldFont)
             SelectObject(d.hDC, oldFont);
         if (focusRect)
             DrawFocusRect(d.hDC, &d.rcItem);
     }
 
-    // Runs OnKeyDown; true when the list is to handle the key itself.
-    bool KeyDown(WPARAM virtualKey) {
-        swallowChar_ = false;
-        if (box_->OnKeyDown) {
-            uint16_t key = uint16_t(virtualKey);
-            const TShiftState shift = KeyboardShift();
-            bool completed = false;
-            CallHandler([&] {
-                box_->OnKeyDown(box_, key, shift);
-                completed = true;
-            });
-            // A handler that failed or took the key leaves nothing for the
-            // list, not even the character the key types.
-            if (!completed || key == 0) {
-                swallowChar_ = true;
-                return false;
-            }
-        }
-        // A plain list moves its current line with the arrows, Home, End and
-        // the page keys, and searches for typed characters. Nothing else: no
-        // copy, no select-all, no editing. System keys (Alt+F4, Alt+Space)
-        // still reach the window.
-        switch (virtualKey) {
-        case VK_UP:
-        case VK_DOWN:
-        case VK_LEFT:
-        case VK_RIGHT:
-        case VK_HOME:
-        case VK_END:
-        case VK_PRIOR:
-        case VK_NEXT:
-            return true;
-        default:
-            return GetKeyState(VK_MENU) < 0 || virtualKey == VK_F10;
-        }
-    }
+    TListEvents& events_;
+    // While the program changes the list nothing is the user's doing.
+    int busy_ = 0;
+};
 
-    // A typed character moves to the next line that starts with it, in
-    // either case, going round past the last line; the same character again
-    // steps on to the next such line.
-    void TypeAhead(wchar_t typed) {
-        if (typed < L' ' || typed == 0x7F || GetKeyState(VK_CONTROL) < 0 ||
-            GetKeyState(VK_MENU) < 0)
-            return;
-        char byte = 0;
-        BOOL unmapped = FALSE;
-        if (WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, &typed, 1, &byte, 1, nullptr,
-                                &unmapped) != 1 ||
-            unmapped)
-            return;
-        char upper[256];
+} // namespace
+
+std::unique_ptr<TNativeList> MakeNativeList(TListEvents& list) {
+    return std::make_unique<Win32List>(list);
+}
+
+// The pause that ends a search: twice the double-click time. That is a few
+// keystrokes' worth for a typist, and it follows the user's own setting: a
+// user who set a slower double click gets longer to type.
+int NativeTypingInterval() {
+    return int(GetDoubleClickTime()) * 2;
+}
+
+// As the system folds the code page's letters, accented ones included.
+unsigned char NativeFoldCase(unsigned char byte) {
+    static const auto upper = [] {
+        std::array<unsigned char, 256> table;
         for (int i = 0; i < 256; ++i)
-            upper[i] = char(i);
-        CharUpperBuffA(upper + 1, 255);
-        const char wanted = upper[static_cast<unsigned char>(byte)];
-
-        const TListBoxStrings& lines = *box_->Items();
-        const int count = lines.Count();
-        const int start = lines.ItemIndex() + 1;
-        for (int n = 0; n < count; ++n) {
-            const int row = int((static_cast<long long>(start) + n) % count);
-            const std::string_view line = lines.Line(row);
-            if (!line.empty() && upper[static_cast<unsigned char>(line[0])] == wanted) {
-                ShowCurrent(row, true);
-                UserMoved(row);
-                return;
-            }
-        }
-    }
-
-    void UserMoved(int row) {
-        if (busy || row == box_->Items()->ItemIndex())
-            return;
-        box_->Items()->SetItemIndex(row);
-        if (box_->OnClick)
-            CallHandler([this] { box_->OnClick(box_); });
-    }
-
-    TListBox* box_;
-    bool swallowChar_ = false;
-};
-
-// Tells the list box of each change of the store, after it happened: one
-// line in or out, or the whole list anew after a batch.
-class TListBox::Model : public TListBoxObserver {
-public:
-    explicit Model(TListBox* box) : box_(box) {}
-
-    void BeginInsert(int i) override { at_ = i; }
-    void EndInsert() override {
-        HWND list = box_->view_->hwnd;
-        if (!list)
-            return;
-        ++box_->view_->busy;
-        const LRESULT r = SendMessageW(list, LB_INSERTSTRING, WPARAM(at_), 0);
-        --box_->view_->busy;
-        if (r < 0)
-            box_->view_->SetCount(true);
-    }
-    void BeginRemove(int i) override { at_ = i; }
-    void EndRemove() override {
-        HWND list = box_->view_->hwnd;
-        if (!list)
-            return;
-        ++box_->view_->busy;
-        const LRESULT r = SendMessageW(list, LB_DELETESTRING, WPARAM(at_), 0);
-        --box_->view_->busy;
-        if (r < 0)
-            box_->view_->SetCount(true);
-    }
-    void BeginReset() override {
-        if (HWND list = box_->view_->hwnd)
-            SendMessageW(list, WM_SETREDRAW, FALSE, 0);
-    }
-    void EndReset() override {
-        HWND list = box_->view_->hwnd;
-        if (!list)
-            return;
-        box_->view_->SetCount(true);
-        SendMessageW(list, WM_SETREDRAW, TRUE, 0);
-        InvalidateRect(list, nullptr, TRUE);
-    }
-    void LineChanged(int i) override {
-        HWND list = box_->view_->hwnd;
-        RECT r;
-        if (list && SendMessageW(list, LB_GETITEMRECT, WPARAM(i), LPARAM(&r)) != LB_ERR)
-            InvalidateRect(list, &r, FALSE);
-    }
-    void CurrentChanged(int k, bool reveal) override { box_->view_->ShowCurrent(k, reveal); }
-
-private:
-    TListBox* box_;
-    int at_ = 0;
-};
-
-TListBox::TListBox(TComponent* Owner)
-    : TWinControl(Owner, std::make_unique<View>(this)), items_(std::make_unique<TListBoxStrings>()),
-      view_(static_cast<View*>(&Toolkit())), model_(std::make_unique<Model>(this)) {
-    items_->SetObserver(model_.get());
-}
-
-TListBox::~TListBox() {
-    items_->SetObserver(nullptr);
-    // The window goes first: the messages of its end must not find the
-    // store gone.
-    if (view_->hwnd)
-        DestroyWindow(view_->hwnd);
-}
-
-void TListBox::SetItemHeight(int height) {
-    itemHeight_ = height;
-    if (HWND list = view_->hwnd) {
-        SendMessageW(list, LB_SETITEMHEIGHT, 0, height);
-        InvalidateRect(list, nullptr, TRUE);
-    }
+            table[size_t(i)] = static_cast<unsigned char>(i);
+        CharUpperBuffA(reinterpret_cast<char*>(table.data()) + 1, 255);
+        return table;
+    }();
+    return upper[byte];
 }
