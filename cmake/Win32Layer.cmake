@@ -29,10 +29,6 @@ add_library(vorkan_platform STATIC
 # comdlg32 is not linked: the file dialogs load it when they first open.
 target_link_libraries(vorkan_platform PUBLIC vorkan_platform_files
   PRIVATE user32 gdi32 comctl32)
-# The component classes call down to the native objects made here
-# (platform/Widgetset.h): the two libraries need each other, so the linker is
-# given this one again after the classes.
-target_link_libraries(vorkan_platform_common INTERFACE vorkan_platform)
 # Sections at page-aligned file offsets: Wine then maps the program file as
 # Windows does, instead of reading every section (the debug information
 # included) into memory before the program starts.

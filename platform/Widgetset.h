@@ -66,7 +66,7 @@ public:
 class TNativeList : public TNativeControl {
 public:
     virtual void SetRowHeight(int height) = 0;
-    // Whole rows the list shows at once; at least one.
+    // The rows a page key moves by, as the system's lists page; at least one.
     virtual int PageRows() const = 0;
     // The store's changes, after each: the rows in view stay in view. None
     // of these may throw: a batch of changes ends in a destructor.
