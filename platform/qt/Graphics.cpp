@@ -1,12 +1,10 @@
 #include "platform/Graphics.h"
 
-#include <QFile>
 #include <QImage>
 #include <algorithm>
 #include <cstring>
 
 #include "platform/BmpFormat.h"
-#include "platform/Resources.h"
 #include "platform/qt/QtNative.h"
 
 namespace {
@@ -71,18 +69,4 @@ void TBitmap::LoadFromBmpData(const unsigned char* data, size_t size) {
         std::memcpy(image.scanLine(r), picture->Pixels.data() + rowBytes * size_t(r), rowBytes);
     native_->image = std::move(image);
     Refresh();
-}
-
-void TBitmap::LoadFromFile(const AnsiString& fileName) {
-    if (const TResource* builtIn = FindBuiltInResource(fileName)) {
-        LoadFromBmpData(builtIn->Data, builtIn->Size);
-        return;
-    }
-    QFile file(QString::fromLocal8Bit(fileName.c_str()));
-    if (!file.open(QIODevice::ReadOnly))
-        throw EFOpenError(FormatFileMessage(SFOpenError, fileName,
-                                            file.errorString().toLocal8Bit().toStdString()));
-    const QByteArray bytes = file.readAll();
-    LoadFromBmpData(reinterpret_cast<const unsigned char*>(bytes.constData()),
-                    size_t(bytes.size()));
 }

@@ -6,8 +6,6 @@
 #include <cstring>
 
 #include "platform/BmpFormat.h"
-#include "platform/Resources.h"
-#include "platform/win32/WideText.h"
 
 namespace {
 
@@ -100,30 +98,4 @@ void TBitmap::LoadFromBmpData(const unsigned char* data, size_t size) {
     const size_t rowBytes = size_t(picture->Width) * size_t(picture->BitsPerPixel / 8);
     for (int r = 0; r < picture->Height; ++r)
         std::memcpy(ScanLine(r), picture->Pixels.data() + rowBytes * size_t(r), rowBytes);
-}
-
-void TBitmap::LoadFromFile(const AnsiString& fileName) {
-    if (const TResource* builtIn = FindBuiltInResource(fileName)) {
-        LoadFromBmpData(builtIn->Data, builtIn->Size);
-        return;
-    }
-    HANDLE file = CreateFileW(WideFromUtf8(fileName).c_str(), GENERIC_READ, FILE_SHARE_READ,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        throw EFOpenError(
-            FormatFileMessage(SFOpenError, fileName, SysErrorMessage(int(GetLastError()))));
-    std::string bytes;
-    LARGE_INTEGER size{};
-    bool ok = GetFileSizeEx(file, &size) && size.QuadPart < (1LL << 30);
-    if (ok) {
-        bytes.resize(size_t(size.QuadPart));
-        DWORD read = 0;
-        ok = ReadFile(file, bytes.data(), DWORD(bytes.size()), &read, nullptr) &&
-             read == bytes.size();
-    }
-    const DWORD error = GetLastError();
-    CloseHandle(file);
-    if (!ok)
-        throw EFOpenError(FormatFileMessage(SFOpenError, fileName, SysErrorMessage(int(error))));
-    LoadFromBmpData(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
 }
