@@ -16,8 +16,8 @@ void TBitmap::LoadFromFile(const AnsiString& fileName) {
         LoadFromBmpData(builtIn->Data, builtIn->Size);
         return;
     }
-    const FileBytes bytes =
-        ReadWholeFile(SystemReadCalls(), fileName, ReadRule{.endsAtZero = false, .limit = kPictureLimit});
+    const FileBytes bytes = ReadWholeFile(SystemReadCalls(), fileName,
+                                          ReadRule{.endsAtZero = false, .limit = kPictureLimit});
     const std::string_view view = bytes.View();
     LoadFromBmpData(reinterpret_cast<const unsigned char*>(view.data()), view.size());
 }

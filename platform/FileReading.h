@@ -13,15 +13,16 @@
 
 // What an open file is, as far as reading it goes.
 enum class ReadKind {
-    Regular,     // a file with a size, read to its end
-    Stream,      // a pipe or device, read as far as it holds bytes
-    Empty,       // the null device
-    Waits,       // a device whose every read could wait for ever
+    Regular, // a file with a size, read to its end
+    Stream,  // a pipe or device, read as far as it holds bytes
+    Empty,   // the null device
+    Waits,   // a device whose every read could wait for ever
     Directory,
     Unsupported, // anything else the system opens
 };
 
-// The reading's own refusals; each system gives its code for the message.
+// The reading's own refusals; each system gives its code for the message,
+// from a table in this order.
 enum class ReadRefusal { Directory, NotReady, TooLarge, Unsupported };
 
 // The memory a file's bytes go to, made as each system makes it best.

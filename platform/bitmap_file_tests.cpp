@@ -20,8 +20,8 @@ namespace fs = std::filesystem;
 class BitmapFile : public testing::Test {
 protected:
     void SetUp() override {
-        folder_ = fs::temp_directory_path() /
-                  ("vorkan-bitmap-" + std::to_string(std::random_device()()));
+        folder_ =
+            fs::temp_directory_path() / ("vorkan-bitmap-" + std::to_string(std::random_device()()));
         ASSERT_TRUE(fs::create_directory(folder_));
     }
     void TearDown() override { fs::remove_all(folder_); }

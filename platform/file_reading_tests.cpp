@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 #include <optional>
+#include <vector>
 
 #include "platform/FileReading.h"
 #include "platform/ReadBlocks.h"
@@ -47,8 +48,8 @@ public:
     FakeBlock(size_t size, size_t room) : room_(room) { Resize(size, 0); }
     ~FakeBlock() override { std::free(data_); }
     void Resize(size_t size, size_t) override {
-        char* more = size <= room_ ? static_cast<char*>(std::realloc(data_, size ? size : 1))
-                                   : nullptr;
+        char* more =
+            size <= room_ ? static_cast<char*>(std::realloc(data_, size ? size : 1)) : nullptr;
         if (!more)
             throw std::bad_alloc();
         data_ = more;
@@ -157,44 +158,17 @@ FakeFile Kind(ReadKind kind) {
     return f;
 }
 
-TEST(FileReading, EachKindOfFileGivesItsBytesOrIsRefused) {
-    const AnsiString zeroAt3("ab\0cd", 5), text = "a\r\nb\r\n";
-    FakeFile grown = Regular(text, 2), shrunk = Regular(text);
-    grown.claimed = 1;
-    shrunk.claimed = 100;
-    // Past the piece that holds the zero byte a text is never read on.
-    FakeFile endsEarly = Regular(zeroAt3 + AnsiString(100, 'x'), 4);
-    endsEarly.failAt = 4;
-    const struct {
-        const char* what;
-        FakeFile file;
-        ReadRule rule;
-        AnsiString gives;
-    } cases[] = {
-        {"a file, in pieces", Regular(text, 2), kText, text},
-        {"a file that grew meanwhile", grown, kText, text},
-        {"a file that shrank meanwhile", shrunk, kText, text},
-        {"an empty file", Regular(""), kText, ""},
-        {"a text ends at its zero byte", endsEarly, kText, "ab"},
-        {"a picture's zero bytes are bytes", Regular(zeroAt3, 2), kPicture, zeroAt3},
-        {"a pipe whose writer is gone", Stream(text, false, false, 2), kText, text},
-        {"a pipe that counts, its writer gone", Stream(text, true, false, 2), kText, text},
-        {"a pipe whose writer stays", Stream(text, false, true),
-         kText, "refused: " + OpenError(kWouldWait)},
-        {"a pipe that counts, its writer stays", Stream(text, true, true),
-         kText, "refused: " + OpenError(CodeOf(ReadRefusal::NotReady))},
-        {"a pipe whose writer stays, ended by a zero byte", Stream(zeroAt3, false, true),
-         kText, "ab"},
-        {"a pipe that counts, ended by a zero byte", Stream(zeroAt3, true, true, 1), kText, "ab"},
-        {"the null device", Kind(ReadKind::Empty), kText, ""},
-        {"a device that could wait", Kind(ReadKind::Waits),
-         kText, "refused: " + OpenError(CodeOf(ReadRefusal::NotReady))},
-        {"a folder", Kind(ReadKind::Directory),
-         kText, "refused: " + OpenError(CodeOf(ReadRefusal::Directory))},
-        {"something else", Kind(ReadKind::Unsupported),
-         kText, "refused: " + OpenError(CodeOf(ReadRefusal::Unsupported))},
-    };
-    for (const auto& c : cases) {
+struct Case {
+    const char* what;
+    FakeFile file;
+    ReadRule rule;
+    AnsiString gives;
+};
+
+// Each file read gives what the case says, is closed again, and no pipe is
+// asked for more than it has ready; a file that is not read is not read from.
+void ExpectReadings(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         FakeCalls calls(c.file);
         EXPECT_EQ(Reading(calls, c.rule), c.gives);
@@ -207,6 +181,40 @@ TEST(FileReading, EachKindOfFileGivesItsBytesOrIsRefused) {
     }
 }
 
+TEST(FileReading, EachKindOfFileGivesItsBytesOrIsRefused) {
+    const AnsiString zeroAt3("ab\0cd", 5), text = "a\r\nb\r\n";
+    FakeFile grown = Regular(text, 2), shrunk = Regular(text);
+    grown.claimed = 1;
+    shrunk.claimed = 100;
+    // Past the piece that holds the zero byte a text is never read on.
+    FakeFile endsEarly = Regular(zeroAt3 + AnsiString(100, 'x'), 4);
+    endsEarly.failAt = 4;
+    ExpectReadings({
+        {"a file, in pieces", Regular(text, 2), kText, text},
+        {"a file that grew meanwhile", grown, kText, text},
+        {"a file that shrank meanwhile", shrunk, kText, text},
+        {"an empty file", Regular(""), kText, ""},
+        {"a text ends at its zero byte", endsEarly, kText, "ab"},
+        {"a picture's zero bytes are bytes", Regular(zeroAt3, 2), kPicture, zeroAt3},
+        {"a pipe whose writer is gone", Stream(text, false, false, 2), kText, text},
+        {"a pipe that counts, its writer gone", Stream(text, true, false, 2), kText, text},
+        {"a pipe whose writer stays", Stream(text, false, true), kText,
+         "refused: " + OpenError(kWouldWait)},
+        {"a pipe that counts, its writer stays", Stream(text, true, true), kText,
+         "refused: " + OpenError(CodeOf(ReadRefusal::NotReady))},
+        {"a pipe whose writer stays, ended by a zero byte", Stream(zeroAt3, false, true), kText,
+         "ab"},
+        {"a pipe that counts, ended by a zero byte", Stream(zeroAt3, true, true, 1), kText, "ab"},
+        {"the null device", Kind(ReadKind::Empty), kText, ""},
+        {"a device that could wait", Kind(ReadKind::Waits), kText,
+         "refused: " + OpenError(CodeOf(ReadRefusal::NotReady))},
+        {"a folder", Kind(ReadKind::Directory), kText,
+         "refused: " + OpenError(CodeOf(ReadRefusal::Directory))},
+        {"something else", Kind(ReadKind::Unsupported), kText,
+         "refused: " + OpenError(CodeOf(ReadRefusal::Unsupported))},
+    });
+}
+
 TEST(FileReading, WhatMayBeHeldIsBounded) {
     const size_t kLimit = ReadBlocks::kStreamLimit;
     AnsiString overLimit(kLimit + 1, 'x'), zeroInTime = overLimit;
@@ -217,12 +225,7 @@ TEST(FileReading, WhatMayBeHeldIsBounded) {
     FakeFile bigPicture = Regular(AnsiString(1001, 'x')), grownPicture = bigPicture;
     bigPicture.failAt = 0;
     grownPicture.claimed = 10;
-    const struct {
-        const char* what;
-        FakeFile file;
-        ReadRule rule;
-        AnsiString gives;
-    } cases[] = {
+    ExpectReadings({
         {"a pipe beyond its bound", Stream(overLimit, false, false), kText, tooLarge},
         {"a pipe that counts, beyond its bound", Stream(overLimit, true, false, 1 << 20), kText,
          tooLarge},
@@ -235,13 +238,7 @@ TEST(FileReading, WhatMayBeHeldIsBounded) {
         {"a picture that grew beyond its bound", grownPicture, kPicture, tooLarge},
         {"a picture in a pipe beyond its bound", Stream(AnsiString(1001, '\0'), false, false),
          kPicture, tooLarge},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        FakeCalls calls(c.file);
-        EXPECT_EQ(Reading(calls, c.rule), c.gives);
-        EXPECT_EQ(calls.open, 0);
-    }
+    });
 }
 
 TEST(FileReading, FailuresSayWhatFailedAndCloseTheFile) {

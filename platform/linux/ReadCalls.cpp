@@ -1,9 +1,9 @@
 // The read calls of a reading on Linux (the reading: platform/FileReading.cpp).
 // A file is opened without blocking, so no read of a pipe or device waits:
 // one that would is refused with EAGAIN.
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <algorithm>
 #include <fcntl.h>
 #include <new>
 #include <sys/mman.h>
@@ -115,17 +115,9 @@ public:
     AnsiString FullPath(const AnsiString& name) override { return FullFilePath(name); }
     bool WouldWait(int code) override { return code == EAGAIN || code == EWOULDBLOCK; }
     int RefusalCode(ReadRefusal why) override {
-        switch (why) {
-        case ReadRefusal::Directory:
-            return EISDIR;
-        case ReadRefusal::NotReady:
-            return EAGAIN;
-        case ReadRefusal::TooLarge:
-            return EFBIG;
-        case ReadRefusal::Unsupported:
-            break;
-        }
-        return ENOTSUP;
+        // Directory, NotReady, TooLarge, Unsupported.
+        static constexpr int kCodes[] = {EISDIR, EAGAIN, EFBIG, ENOTSUP};
+        return kCodes[int(why)];
     }
 };
 

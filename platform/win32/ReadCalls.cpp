@@ -113,9 +113,11 @@ public:
         got = 0;
         if (!::ReadFile(H(file), buffer, DWORD(std::min(size, size_t(1) << 30)), &n, nullptr)) {
             const DWORD code = ::GetLastError();
+            // The writer gone is the end; a message longer than the read
+            // gives the rest in the next.
             if (code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF)
-                return 0; // the end
-            if (code != ERROR_MORE_DATA) // a message longer than the read
+                return 0;
+            if (code != ERROR_MORE_DATA)
                 return int(code);
         }
         got = n;
@@ -130,18 +132,12 @@ public:
         return Utf8FromWide(win32files::FullPath(name));
     }
     bool WouldWait(int) override { return false; }
+    // A folder is refused as opening one for reading is.
     int RefusalCode(ReadRefusal why) override {
-        switch (why) {
-        case ReadRefusal::Directory:
-            return ERROR_ACCESS_DENIED; // what opening a folder gives
-        case ReadRefusal::NotReady:
-            return ERROR_NOT_READY;
-        case ReadRefusal::TooLarge:
-            return ERROR_FILE_TOO_LARGE;
-        case ReadRefusal::Unsupported:
-            break;
-        }
-        return ERROR_NOT_SUPPORTED;
+        // Directory, NotReady, TooLarge, Unsupported.
+        static constexpr int kCodes[] = {ERROR_ACCESS_DENIED, ERROR_NOT_READY,
+                                         ERROR_FILE_TOO_LARGE, ERROR_NOT_SUPPORTED};
+        return kCodes[int(why)];
     }
 };
 
