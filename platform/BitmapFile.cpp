@@ -5,8 +5,8 @@
 
 namespace {
 
-// Far beyond any picture the program shows, and within what a 32-bit build
-// can hold.
+// Far beyond any picture the program shows: a file of 1 GiB or more is
+// refused by its size, before a byte of it is read.
 constexpr size_t kPictureLimit = (size_t(1) << 30) - 1;
 
 } // namespace
