@@ -3,10 +3,13 @@
 # platform/win32/, so code above the layer cannot reach them.
 
 # Files: reading, saving, the system's error texts. A library of its own, so
-# the file tests link it without the window code.
+# the file tests link it without the window code. The shared reading calls
+# the system's read calls and error texts: it is built with them.
 add_library(vorkan_platform_files STATIC
   platform/win32/SysErrors.cpp
-  platform/win32/StringsFile.cpp
+  platform/win32/ReadCalls.cpp
+  platform/FileReading.cpp
+  platform/StringsFile.cpp
   platform/win32/FileCalls.cpp
   platform/win32/FilePaths.cpp
   platform/win32/WideText.cpp
@@ -18,6 +21,7 @@ target_link_libraries(vorkan_platform_files PUBLIC vorkan_platform_common PRIVAT
 add_library(vorkan_platform STATIC
   ${VORKAN_LAYER_CLASSES}
   platform/win32/Graphics.cpp
+  platform/BitmapFile.cpp
   platform/win32/Controls.cpp
   platform/win32/ListBox.cpp
   platform/win32/Application.cpp

@@ -40,7 +40,9 @@ add_executable(windows_unit_tests
   platform/exceptions_tests.cpp
   platform/text_lines_tests.cpp
   platform/read_blocks_tests.cpp
+  platform/file_reading_tests.cpp
   platform/bmp_tests.cpp
+  platform/bitmap_file_tests.cpp
   model/frame_line_tests.cpp
   display/render_tests.cpp
   assets/assets_tests.cpp
@@ -51,7 +53,8 @@ set_source_files_properties(platform/strings_memory_tests.cpp PROPERTIES
   COMPILE_OPTIONS -Wno-mismatched-new-delete)
 target_compile_definitions(windows_unit_tests PRIVATE
   VORKAN_ASSETS_DIR="${VORKAN_WINE_SOURCE_DIR}/assets")
-target_link_libraries(windows_unit_tests PRIVATE windows_tested_code GTest::gtest)
+# The pictures read from files are the window code's.
+target_link_libraries(windows_unit_tests PRIVATE windows_tested_code vorkan_platform GTest::gtest)
 target_include_directories(windows_unit_tests PRIVATE ${CMAKE_SOURCE_DIR})
 vorkan_wine_test(windows.unit LABELS unit TIMEOUT 300
   COMMAND windows_unit_tests --gtest_brief=1)

@@ -3,12 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include <fstream>
-#include <iterator>
-#include <string>
-
 #include "platform/BmpFormat.h"
-#include "platform/Resources.h"
 #include "platform/Widgetset.h"
 
 void TCanvas::FillRect(const TRect& rect) {
@@ -63,16 +58,4 @@ void TBitmap::LoadFromBmpData(const unsigned char* data, size_t size) {
     const size_t rowBytes = size_t(picture->Width) * size_t(picture->BitsPerPixel / 8);
     for (int r = 0; r < picture->Height; ++r)
         std::memcpy(ScanLine(r), picture->Pixels.data() + rowBytes * size_t(r), rowBytes);
-}
-
-void TBitmap::LoadFromFile(const AnsiString& fileName) {
-    if (const TResource* builtIn = FindBuiltInResource(fileName)) {
-        LoadFromBmpData(builtIn->Data, builtIn->Size);
-        return;
-    }
-    std::ifstream file(fileName, std::ios::binary);
-    if (!file)
-        throw EFOpenError(FormatFileMessage(SFOpenError, fileName, "The file cannot be read"));
-    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    LoadFromBmpData(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
 }

@@ -4,29 +4,29 @@
 
 namespace {
 
-// The block that holds all a reading may take and shows its end.
-size_t WholeBlock(std::optional<uint64_t> fileSize) {
-    if (!fileSize)
-        return ReadBlocks::kStreamLimit + 1;
-    return *fileSize >= SIZE_MAX - 1 ? SIZE_MAX : size_t(*fileSize) + 1;
+// One byte more than `size`, or SIZE_MAX where that does not fit.
+size_t OneMore(uint64_t size) {
+    return size >= SIZE_MAX - 1 ? SIZE_MAX : size_t(size) + 1;
 }
 
 } // namespace
 
-ReadBlocks::ReadBlocks(std::optional<uint64_t> fileSize)
-    : stream_(!fileSize), whole_(WholeBlock(fileSize)) {}
+ReadBlocks::ReadBlocks(std::optional<uint64_t> fileSize, size_t limit)
+    : stream_(!fileSize), limit_(fileSize ? limit : std::min(limit, kStreamLimit)),
+      whole_(OneMore(fileSize ? std::min<uint64_t>(*fileSize, limit_) : limit_)) {}
 
 size_t ReadBlocks::First() const {
     return std::min(whole_, stream_ ? kStreamBlock : kReadStep);
 }
 
 size_t ReadBlocks::Next(size_t size) const {
-    if (stream_ && size > kStreamLimit)
+    if (size > limit_)
         return 0;
     const size_t twice = size > SIZE_MAX / 2 ? SIZE_MAX : size * 2;
-    return size < whole_ ? std::min(twice, whole_) : twice;
+    // A file that grew past its size grows on up to what it may hold.
+    return std::min(twice, size < whole_ ? whole_ : OneMore(limit_));
 }
 
 bool ReadBlocks::TooLarge(std::string_view bytes) const {
-    return stream_ && bytes.size() > kStreamLimit && !std::memchr(bytes.data(), '\0', kStreamLimit);
+    return bytes.size() > limit_ && !std::memchr(bytes.data(), '\0', limit_);
 }

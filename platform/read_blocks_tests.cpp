@@ -109,6 +109,40 @@ TEST(ReadBlocks, APipeOrDeviceIsRefusedPastItsLimit) {
     }
 }
 
+// A picture's bound: no file holds more, a pipe or device no more than the
+// lower of the two bounds.
+TEST(ReadBlocks, ABoundOfTheReadingsOwnHoldsForEveryFile) {
+    constexpr size_t kOwn = 3 * kStep + 5;
+    const struct {
+        const char* what;
+        std::optional<uint64_t> size;
+        size_t bytes, limit, read;
+        bool refused;
+    } cases[] = {
+        {"a file within it", 2 * kStep, 2 * kStep, kOwn, 2 * kStep, false},
+        {"a file as large as it", kOwn, kOwn, kOwn, kOwn, false},
+        {"a file that grows past it", kStep, 5 * kStep, kOwn, kOwn + 1, true},
+        {"a stream under a lower bound", std::nullopt, kLimit, kLimit / 2, kLimit / 2 + 1, true},
+        {"a stream under its own, lower bound", std::nullopt, SIZE_MAX, kOwn, kLimit + 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ReadBlocks rule(c.size, c.limit);
+        const Reading r = Read(rule, c.bytes);
+        EXPECT_EQ(r.read, c.read);
+        EXPECT_EQ(r.refused, c.refused);
+        ExpectGrowsWithTheBytesRead(r);
+        EXPECT_LE(r.blocks.back(), rule.Limit() + 1);
+        EXPECT_EQ(rule.Limit(), c.size ? c.limit : std::min(c.limit, kLimit));
+    }
+    // What a regular file read beyond it holds is too large, unless a zero
+    // byte ended the text within it.
+    std::string over(kLimit + 1, 'x');
+    EXPECT_TRUE(ReadBlocks(over.size(), kLimit).TooLarge(over));
+    over[kLimit - 1] = '\0';
+    EXPECT_FALSE(ReadBlocks(over.size(), kLimit).TooLarge(over));
+}
+
 TEST(ReadBlocks, OnlyAPipeOrDeviceIsTooLargeAndOnlyWithoutAZeroInItsLimit) {
     const std::string over(kLimit + 1, 'x');
     std::string zeroInTime = over, zeroTooLate = over;

@@ -43,9 +43,4 @@ std::wstring SystemPath(const AnsiString& name) {
     return AddLongPathPrefix(FullPath(name));
 }
 
-void ThrowOpenError(const AnsiString& name, DWORD code) {
-    throw EFOpenError(
-        FormatFileMessage(SFOpenError, Utf8FromWide(FullPath(name)), SysErrorMessage(int(code))));
-}
-
 } // namespace win32files

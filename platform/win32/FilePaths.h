@@ -1,5 +1,5 @@
 // File names on Windows: the layer's names are UTF-8, the system's UTF-16;
-// and the handles and error messages that reading and saving share.
+// and the handles that reading and saving share.
 #pragma once
 
 #include <string>
@@ -54,9 +54,5 @@ public:
 private:
     HANDLE h_;
 };
-
-// "Cannot open file "<full path>". <reason>", the reason the system's text
-// for a Win32 error code.
-[[noreturn]] void ThrowOpenError(const AnsiString& name, DWORD code);
 
 } // namespace win32files
