@@ -3,6 +3,7 @@ the buttons, checked on screenshots of the display. The Windows program
 under Wine takes the same steps (test_windows); what it does its own way is
 named there."""
 
+import time
 import unittest
 
 import artwork
@@ -95,24 +96,41 @@ class ListKeysTest(test_files.FilesTestCase):
     COUNT = 60
     # Typed characters go to the next line that starts with them.
     STARTS = {10: b"xb", 25: b"xb", 30: b"qb"}
+    # Characters typed further apart than the system's typing interval (0.4 s
+    # in Qt, twice the double-click time under Wine: 1 s) are searches of
+    # their own; the wait starts once the step before has shown its line.
+    PAUSE = "pause"
+    TYPING_PAUSE = 1.5
 
     def list_steps(self, last):
         """(what, keys, the line current after them) for a list whose last
-        line is `last`."""
+        line is `last`; PAUSE waits past the typing interval."""
+        pause = self.PAUSE
         return [
             ("End", ["End"], last),
             ("Home", ["Home"], 0),
             ("Home, x", ["Home", "x"], 10),
             ("x again: the next such line", ["x"], 25),
             ("x wraps round", ["x"], 10),
+            ("q", [pause, "q"], 30),
+            ("d: the next line after the current one", [pause, "d"], 31),
+            ("X finds lower-case x", [pause, "shift+x"], 10),
+            ("z, which no line starts with, stays; Down", [pause, "z", "Down"], 11),
         ]
+
+    def take_keys(self, keys):
+        for key in keys:
+            if key == self.PAUSE:
+                time.sleep(self.TYPING_PAUSE)
+            else:
+                self.press_keys(key)
 
     def test_the_lists_keys_move_the_current_line(self):
         lines = [numbered(i, self.STARTS.get(i, b"db")) for i in range(self.COUNT)]
         self.load(self.write("many.txt", text_form(lines)))
         first = frame_of(lines[0])
         self.assertDisplayShows(self.wait_for_display(first, 10.0), first)
-        self.run_steps([(what, lambda keys=keys: self.press_keys(*keys), frame_of(lines[index]))
+        self.run_steps([(what, lambda keys=keys: self.take_keys(keys), frame_of(lines[index]))
                         for what, keys, index in self.list_steps(len(lines) - 1)])
 
 

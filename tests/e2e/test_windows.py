@@ -158,10 +158,9 @@ class MouseEditingTest(WineWindowTestCase, test_window.MouseEditingTest):
 
 
 class ListKeysTest(WindowsFilesTestCase, test_editing.ListKeysTest):
-    """The Linux program's list keys, and the Windows list box's own ways:
-    Page Down goes to the last line the list shows, and each typed character
-    is sought alone. (The Linux list pages a whole page on, and joins the
-    characters typed in quick succession into one prefix.)"""
+    """The Linux program's list keys, and the Windows list box's own way of
+    paging: Page Down goes to the last line the list shows. (The Linux list
+    pages a whole page on.)"""
 
     def list_steps(self, last):
         lists = [c["list"] for c in self.app.windows(TITLE)["windows"][0]["controls"]
@@ -172,10 +171,6 @@ class ListKeysTest(WindowsFilesTestCase, test_editing.ListKeysTest):
             ("Home, Page Down: the last line of the page", ["Home", "Next"], page - 1),
             ("Page Down again", ["Next"], 2 * page - 2),
             ("End, Page Up", ["End", "Prior"], last - page + 1),
-            ("q", ["q"], 30),
-            ("d: the next line after the current one", ["d"], 31),
-            ("X finds lower-case x", ["shift+x"], 10),
-            ("z, which no line starts with, stays; Down", ["z", "Down"], 11),
         ]
 
 
