@@ -46,6 +46,29 @@ void Win32Control::StopWaiting() {
     waitingIn_ = nullptr;
 }
 
+void Win32Control::Subclass() {
+    SetWindowSubclass(hwnd, SubclassProc, 0, DWORD_PTR(this));
+}
+
+LRESULT Win32Control::SystemDefault(UINT msg, WPARAM wParam, LPARAM lParam) {
+    return DefSubclassProc(hwnd, msg, wParam, lParam);
+}
+
+// While this object destroys the window it is only partly there: the system
+// control ends alone.
+LRESULT CALLBACK Win32Control::SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
+                                            UINT_PTR id, DWORD_PTR data) {
+    auto* self = reinterpret_cast<Win32Control*>(data);
+    if (msg == WM_NCDESTROY) {
+        RemoveWindowSubclass(hwnd, SubclassProc, id);
+        self->hwnd = nullptr;
+        return DefSubclassProc(hwnd, msg, wParam, lParam);
+    }
+    if (self->ending_)
+        return DefSubclassProc(hwnd, msg, wParam, lParam);
+    return self->Subclassed(msg, wParam, lParam);
+}
+
 void Win32Control::Make(HWND parent) {
     hwnd = CreateWindowExW(exStyle, className, text.c_str(),
                            style | WS_CHILD | WS_CLIPSIBLINGS | (visible ? WS_VISIBLE : 0), left,
@@ -166,18 +189,9 @@ public:
     Win32GroupBox() : Win32Native(L"BUTTON", BS_GROUPBOX | WS_CLIPCHILDREN) {}
 
 private:
-    void Made() override { SetWindowSubclass(hwnd, Proc, 0, DWORD_PTR(this)); }
+    void Made() override { Subclass(); }
 
-    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id,
-                                 DWORD_PTR data) {
-        auto* self = reinterpret_cast<Win32GroupBox*>(data);
-        if (msg == WM_NCDESTROY) {
-            RemoveWindowSubclass(hwnd, Proc, id);
-            self->Forget();
-            return DefSubclassProc(hwnd, msg, wParam, lParam);
-        }
-        if (self->Ending())
-            return DefSubclassProc(hwnd, msg, wParam, lParam);
+    LRESULT Subclassed(UINT msg, WPARAM wParam, LPARAM lParam) override {
         switch (msg) {
         case WM_ERASEBKGND: {
             RECT r;
@@ -189,7 +203,7 @@ private:
             HandFocusBack(hwnd, wParam);
             return 0;
         }
-        return DefSubclassProc(hwnd, msg, wParam, lParam);
+        return SystemDefault(msg, wParam, lParam);
     }
 };
 
@@ -204,40 +218,31 @@ public:
         : Win32Native(L"BUTTON", BS_PUSHBUTTON), events_(events) {}
 
 private:
-    void Made() override { SetWindowSubclass(hwnd, Proc, 0, DWORD_PTR(this)); }
+    void Made() override { Subclass(); }
 
-    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id,
-                                 DWORD_PTR data) {
-        auto* self = reinterpret_cast<Win32Button*>(data);
-        if (msg == WM_NCDESTROY) {
-            RemoveWindowSubclass(hwnd, Proc, id);
-            self->Forget();
-            return DefSubclassProc(hwnd, msg, wParam, lParam);
-        }
-        if (self->Ending())
-            return DefSubclassProc(hwnd, msg, wParam, lParam);
+    LRESULT Subclassed(UINT msg, WPARAM wParam, LPARAM lParam) override {
         switch (msg) {
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
             SetCapture(hwnd);
-            self->held_ = true;
+            held_ = true;
             SendMessageW(hwnd, BM_SETSTATE, TRUE, 0);
             return 0;
         case WM_MOUSEMOVE:
-            if (self->held_)
+            if (held_)
                 SendMessageW(hwnd, BM_SETSTATE, Inside(hwnd, lParam), 0);
-            return DefSubclassProc(hwnd, msg, wParam, lParam); // hot tracking
+            return SystemDefault(msg, wParam, lParam); // hot tracking
         case WM_LBUTTONUP:
-            if (self->held_) {
+            if (held_) {
                 const bool inside = Inside(hwnd, lParam);
                 ReleaseCapture(); // ends the press through WM_CAPTURECHANGED
                 if (inside)
-                    self->events_.Clicked();
+                    events_.Clicked();
             }
             return 0;
         case WM_CAPTURECHANGED:
-            if (self->held_) {
-                self->held_ = false;
+            if (held_) {
+                held_ = false;
                 SendMessageW(hwnd, BM_SETSTATE, FALSE, 0);
             }
             return 0;
@@ -249,7 +254,7 @@ private:
         case WM_CHAR:
             return 0;
         }
-        return DefSubclassProc(hwnd, msg, wParam, lParam);
+        return SystemDefault(msg, wParam, lParam);
     }
 
     static bool Inside(HWND hwnd, LPARAM lParam) {

@@ -75,7 +75,7 @@ public:
 
 private:
     void Made() override {
-        SetWindowSubclass(hwnd, Proc, 0, DWORD_PTR(this));
+        Subclass();
         SendMessageW(hwnd, LB_SETITEMHEIGHT, 0, RowHeight());
         SetCount(false);
         CurrentChanged(events_.CurrentRow(), true);
@@ -107,41 +107,32 @@ private:
             SetCount(true);
     }
 
-    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id,
-                                 DWORD_PTR data) {
-        auto* self = reinterpret_cast<Win32List*>(data);
-        if (msg == WM_NCDESTROY) {
-            RemoveWindowSubclass(hwnd, Proc, id);
-            self->Forget();
-            return DefSubclassProc(hwnd, msg, wParam, lParam);
-        }
-        if (self->Ending())
-            return DefSubclassProc(hwnd, msg, wParam, lParam);
+    LRESULT Subclassed(UINT msg, WPARAM wParam, LPARAM lParam) override {
         switch (msg) {
         case kReflectedBase + WM_DRAWITEM:
-            self->Draw(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+            Draw(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
             return TRUE;
         case kReflectedBase + WM_COMMAND:
             // The user's click or drag moved the selection.
-            if (HIWORD(wParam) == LBN_SELCHANGE && !self->busy_)
-                self->events_.RowPicked(int(SendMessageW(hwnd, LB_GETCURSEL, 0, 0)));
+            if (HIWORD(wParam) == LBN_SELCHANGE && !busy_)
+                events_.RowPicked(int(SendMessageW(hwnd, LB_GETCURSEL, 0, 0)));
             return 0;
         case WM_KEYDOWN:
         case WM_SYSKEYDOWN:
             // A key the list box's rules used is done with: the system list
             // box must not move its selection too. Of the others only the
             // system keys (Alt+F4, Alt+Space, F10) reach the window.
-            if (self->events_.KeyDown(TKey(wParam), KeyboardShift()) ||
+            if (events_.KeyDown(TKey(wParam), KeyboardShift()) ||
                 (GetKeyState(VK_MENU) >= 0 && wParam != VK_F10))
                 return 0;
             break;
         case WM_CHAR:
-            self->Typed(wchar_t(wParam));
+            Typed(wchar_t(wParam));
             return 0;
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
             // A click below the last row changes nothing.
-            if (self->RowAt(GET_Y_LPARAM(lParam)) < 0) {
+            if (RowAt(GET_Y_LPARAM(lParam)) < 0) {
                 ::SetFocus(hwnd);
                 return 0;
             }
@@ -163,10 +154,10 @@ private:
             }
             break;
         case WM_ERASEBKGND:
-            self->EraseBelowRows(HDC(wParam));
+            EraseBelowRows(HDC(wParam));
             return 1;
         }
-        return DefSubclassProc(hwnd, msg, wParam, lParam);
+        return SystemDefault(msg, wParam, lParam);
     }
 
     // The list's text is 8-bit: a typed character is the byte the system's

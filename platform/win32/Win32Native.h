@@ -66,11 +66,15 @@ protected:
     virtual LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
         return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
-    // For a subclassed system control: the window is gone.
-    void Forget() { hwnd = nullptr; }
-    // True once this object destroys its window: a subclass procedure then
-    // leaves the messages to the system.
-    bool Ending() const { return ending_; }
+    // A system control made by Make is subclassed here: its messages go to
+    // Subclassed, unless this object is destroying the window, which the
+    // system then ends alone; once it is gone the window is forgotten.
+    void Subclass();
+    virtual LRESULT Subclassed(UINT msg, WPARAM wParam, LPARAM lParam) {
+        return SystemDefault(msg, wParam, lParam);
+    }
+    // What the system control does with a message.
+    LRESULT SystemDefault(UINT msg, WPARAM wParam, LPARAM lParam);
 
     const wchar_t* className;
     DWORD style;
@@ -82,6 +86,8 @@ protected:
     HWND hwnd = nullptr;
 
 private:
+    static LRESULT CALLBACK SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
+                                         UINT_PTR id, DWORD_PTR data);
     void StopWaiting();
     // Controls placed in this one before it had a window, and the control
     // this one waits in.
