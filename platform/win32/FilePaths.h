@@ -7,11 +7,7 @@
 
 #include "platform/SysUtils.h"
 #include "platform/win32/WideText.h"
-
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "platform/win32/WindowsHeaders.h"
 
 namespace win32files {
 

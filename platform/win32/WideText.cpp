@@ -1,10 +1,6 @@
 #include "platform/win32/WideText.h"
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "platform/win32/WindowsHeaders.h"
 
 #include <algorithm>
 #include <climits>

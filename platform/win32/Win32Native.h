@@ -5,13 +5,7 @@
 // its macros, whatever order a source includes them in.
 #pragma once
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "platform/win32/WindowsHeaders.h"
 
 #include "platform/Clipboard.h"
 #include "platform/Controls.h"
