@@ -42,10 +42,9 @@ protected:
     }
     // The next question box gets this answer; what it showed goes to `shown`.
     void Answer(TBoxAnswer answer, drive::TShownBox* shown = nullptr) {
-        const drive::TBoxAction click = answer == TBoxAnswer::Yes ? drive::TBoxAction::ClickYes
-                                        : answer == TBoxAnswer::No
-                                            ? drive::TBoxAction::ClickNo
-                                            : drive::TBoxAction::ClickOk;
+        const drive::TBoxAction click = answer == TBoxAnswer::Yes  ? drive::TBoxAction::ClickYes
+                                        : answer == TBoxAnswer::No ? drive::TBoxAction::ClickNo
+                                                                   : drive::TBoxAction::ClickOk;
         waits.push_back(drive::AnswerNextBox(click, shown));
     }
 

@@ -9,7 +9,8 @@
 // the system sees the program name only, no option of the command line.
 class OffscreenApplication : public TApplication {
 public:
-    explicit OffscreenApplication(char** argv) : TApplication(SystemArgc(), argv, VorkanIdentity()) {}
+    explicit OffscreenApplication(char** argv)
+        : TApplication(SystemArgc(), argv, VorkanIdentity()) {}
 
 private:
     // Chooses where windows go before the system starts. The system keeps

@@ -20,8 +20,7 @@ namespace {
 // overwrite some other file. The program says so and opens no dialog; in a
 // folder it can show, a name it cannot show is left out of the name field.
 TEST_F(Files, AFolderTheDialogCannotShowIsSaidSoAndNothingIsWritten) {
-    const AnsiString top = Folder(), odd = "odd \xff\xfe",
-                     oddFolder = top + "/" + odd;
+    const AnsiString top = Folder(), odd = "odd \xff\xfe", oddFolder = top + "/" + odd;
     ASSERT_EQ(mkdir(oddFolder.c_str(), 0700), 0);
     std::string back(4096, '\0');
     ASSERT_NE(getcwd(back.data(), back.size()), nullptr);

@@ -22,8 +22,8 @@ TEST_F(Files, DialogsShowTheirSettingsAndTheLastName) {
     EXPECT_EQ(open.Title, "Open LED sequence");
     EXPECT_EQ(save.Title, "Save LED sequence");
     for (const drive::TShownFileDialog* s : {&open, &save}) {
-        EXPECT_EQ(s->Filters, (std::vector<std::pair<AnsiString, AnsiString>>{
-                                  {"Text file", "*.txt"}}));
+        EXPECT_EQ(s->Filters,
+                  (std::vector<std::pair<AnsiString, AnsiString>>{{"Text file", "*.txt"}}));
         EXPECT_EQ(s->DefaultExt, "txt");
         EXPECT_EQ(s->Folder, AnsiOf(std::filesystem::current_path()))
             << "the first dialog opens in the current folder";
@@ -67,8 +67,7 @@ TEST_F(Files, FileNamesPassBetweenTheDialogs) {
         const std::string where = std::string(s.command) + " " + (s.chosen ? s.chosen : "(cancel)");
         const size_t errorsBefore = errors.size();
         const AnsiString chosen = s.chosen ? Path(s.chosen) : AnsiString();
-        if (s.chosen && std::filesystem::exists(FsPath(chosen)) &&
-            std::string(s.command) == "Save")
+        if (s.chosen && std::filesystem::exists(FsPath(chosen)) && std::string(s.command) == "Save")
             Answer(TBoxAnswer::Yes);
         Dialog(s.chosen ? chosen.c_str() : nullptr);
         const std::string command = s.command;
@@ -347,8 +346,7 @@ TEST_F(Files, ClipboardHoldsTheTextFormAndTheTerminator) {
         expected += "db #ff\n";
         EXPECT_EQ(ClipboardBytes(), expected) << c.what;
         EXPECT_EQ(expected.size(), c.size) << c.what;
-        EXPECT_EQ(ClipboardBytes(drive::TClipboardFormat::UnicodeText), Utf8Of(expected))
-            << c.what;
+        EXPECT_EQ(ClipboardBytes(drive::TClipboardFormat::UnicodeText), Utf8Of(expected)) << c.what;
         EXPECT_FALSE(drive::ReadClipboard(drive::TClipboardFormat::Html)) << c.what;
         EXPECT_EQ(Now(), before) << c.what;
         form->SpeedButtonClipboard->Click();

@@ -91,8 +91,7 @@ int RunCommand(const std::string& command, long long marginMiB, const std::strin
     std::printf("said %s\n", said.empty() ? "nothing" : ("\"" + said.front() + "\"").c_str());
     std::printf("after %s\n", State().c_str());
     std::printf("dialog-after \"%s\"\n", FormMain->SaveDialogSeq->FileName.c_str());
-    std::printf("clipboard %lld\n",
-                (long long)drive::ClipboardSize(drive::TClipboardFormat::Text));
+    std::printf("clipboard %lld\n", (long long)drive::ClipboardSize(drive::TClipboardFormat::Text));
     std::fflush(stdout);
     return 0;
 }

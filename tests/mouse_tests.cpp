@@ -111,10 +111,10 @@ TEST_F(MouseEditing, DraggingLightsWhatThePointerIsOverAtMoveEvents) {
     SetLines({BlankFrameLine});
     Move(201, 55, {}); // no button held: nothing
     EXPECT_EQ(Lines().Get(0), BlankFrameLine);
-    Press(201, 55, TMouseButton::mbLeft);      // digit 2, upper right bar
-    Move(251, 55, {ssLeft});       // digit 3, inside the upper loop: no segment
-    Move(269, 55, {ssLeft});       // digit 3, upper right bar
-    Move(269 + 68, 100, {ssLeft}); // digit 4, decimal point
+    Press(201, 55, TMouseButton::mbLeft); // digit 2, upper right bar
+    Move(251, 55, {ssLeft});              // digit 3, inside the upper loop: no segment
+    Move(269, 55, {ssLeft});              // digit 3, upper right bar
+    Move(269 + 68, 100, {ssLeft});        // digit 4, decimal point
     Release(269 + 68, 100, TMouseButton::mbLeft);
     Move(269 + 136, 55, {}); // released: nothing
     EXPECT_EQ(Lines().Get(0), "db #00,#00,#02,#02,#80,#00,#00,#00,#00");

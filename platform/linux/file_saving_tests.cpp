@@ -592,7 +592,7 @@ TEST_F(FileSaving, ASuccessfulSaveRemovesItsOwnLeftoversOnly) {
         Names expected = {"other.txt.saving-aB3dE9", "seq.txt", "seq.txt.backup-aB3dE9",
                                 "seq.txt.saving-Held01", "seq.txt.saving-in-use"};
         if (inPlace)
-            expected.insert(1, "second");
+            expected.insert(expected.begin() + 1, "second");
         EXPECT_EQ(Entries(), expected) << (inPlace ? "in place" : "rename way");
     }
 }

@@ -2,9 +2,9 @@
 // that cannot be read, and files that are no regular files.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
 #include <functional>
 #include <linux/loop.h>
 #include <sys/ioctl.h>

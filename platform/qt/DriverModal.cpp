@@ -133,7 +133,8 @@ TShownFileDialog Look(QFileDialog* dialog) {
     seen.Folder = QFile::encodeName(folder).toStdString();
     const QStringList selected = dialog->selectedFiles();
     if (!selected.isEmpty() && selected.first() != folder)
-        seen.Name = QFile::encodeName(QDir(folder).relativeFilePath(selected.first())).toStdString();
+        seen.Name =
+            QFile::encodeName(QDir(folder).relativeFilePath(selected.first())).toStdString();
     for (const QString& filter : dialog->nameFilters())
         seen.Filters.push_back(FilterOf(filter));
     seen.DefaultExt = Bytes(dialog->defaultSuffix());
