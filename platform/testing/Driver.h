@@ -125,10 +125,11 @@ struct TShownBox {
 // QMessageBox; the text, title, icon, standard and default buttons read from
 // it; clicks through QAbstractButton::click(), keys as a press and release
 // to the focus widget, close() for Close. Win32: the #32770 box's static
-// text (control 0xFFFF), its title, its icon (STM_GETICON of control 0x14),
-// its buttons by id (IDOK, IDYES, IDNO) and default (DM_GETDEFID); BM_CLICK
-// for a click, WM_KEYDOWN VK_RETURN or VK_ESCAPE to the focus window, and
-// WM_CLOSE for Close; the focus read with GetFocus() after the box is active.
+// text (control 0xFFFF), its title, its icon (STM_GETICON of control 0x14,
+// compared with LoadIcon(nullptr, IDI_ERROR)), its buttons by id (IDOK,
+// IDYES, IDNO) and default (DM_GETDEFID); BM_CLICK for a click, WM_KEYDOWN
+// VK_RETURN or VK_ESCAPE to the focus window, and WM_CLOSE for Close; the
+// focus read with GetFocus() after the box is active.
 std::unique_ptr<TModalWait> AnswerNextBox(TBoxAction action, TShownBox* shown = nullptr);
 
 // What a file dialog showed when it was answered.
@@ -157,10 +158,11 @@ struct TShownFileDialog {
 // suffix, accept and file mode, and overwrite option read from it; the name
 // set in its "fileNameEdit" with the listing's selection cleared, then
 // accept(), and reject() for a cancel. Win32: the common file dialog; its
-// title, CDM_GETFOLDERPATH, CDM_GETSPEC, the type list's entries and the
-// patterns they stand for, the default extension (CDM_SETDEFEXT's state),
-// and its flags; the name set with CDM_SETCONTROLTEXT on the name field and
-// IDOK clicked, IDCANCEL to cancel.
+// title, CDM_GETFOLDERPATH and CDM_GETSPEC; what it does not show (the
+// patterns of its types, the default extension, its flags, open or save)
+// from the request platform/win32's NativeRunFileDialog keeps for the dialog
+// it is showing; the name set with CDM_SETCONTROLTEXT on the name field
+// (edt1, or cmb13), IDOK clicked, and IDCANCEL to cancel.
 std::unique_ptr<TModalWait> AnswerNextFileDialog(const std::optional<AnsiString>& name,
                                                  TShownFileDialog* shown = nullptr);
 
@@ -233,11 +235,12 @@ struct TListLook {
     int HighlightedRow = -1;
     int ClientWidth = 0, ClientHeight = 0;
 };
-// Qt: the list's view. Win32: LB_GETTOPINDEX, LB_GETITEMHEIGHT, LB_GETCURSEL
-// (or the owner-drawn list's current row), GetClientRect.
+// Qt: the list's view. Win32: LB_GETTOPINDEX, LB_GETITEMHEIGHT, the row the
+// owner-drawn list draws selected, GetClientRect.
 TListLook LookOf(const TListBox& list);
 // What row `row` shows, one byte for each character. Qt: the view's row text
-// as Latin-1. Win32: LB_GETTEXT.
+// as Latin-1. Win32: the text the owner-drawn list draws the row with (a list
+// without data keeps none for LB_GETTEXT).
 AnsiString RowText(const TListBox& list, int row);
 
 // What a list's native control was told of the changes to its lines, counted
