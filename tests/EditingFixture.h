@@ -2,13 +2,12 @@
 // short notation for sequences: "A B 0" is three lines.
 #pragma once
 
-#include <QEvent>
-#include <QKeyEvent>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "tests/FormFixture.h"
-#include "platform/qt/QtNative.h"
 
 namespace editing_test {
 
@@ -67,26 +66,14 @@ inline std::string Normal(const std::string& tokens) {
     return out;
 }
 
-// Each redraw repaints the display control at once: its paint events count them.
-class PaintCounter : public QObject {
-public:
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint)
-            ++count;
-        return false;
-    }
-};
-
 class EditingTest : public MainFormTest {
 protected:
     void SetUp() override {
         MainFormTest::SetUp();
         if (HasFatalFailure())
             return;
-        WidgetOf(form->ImageDisplay)->installEventFilter(&paints);
+        // Each redraw repaints the display control at once: its paints count them.
+        paints = drive::CountPaints(*form->ImageDisplay);
         TNotifyEvent click = form->ListBoxFrames->OnClick;
         form->ListBoxFrames->OnClick = [this, click](TObject* sender) {
             ++clicks;
@@ -103,31 +90,33 @@ protected:
             Lines().Add(line);
         Lines().EndUpdate();
         Lines().SetItemIndex(current);
-        QApplication::processEvents();
-        paints.count = 0;
+        drive::ProcessEvents();
+        RestartPaintCount();
         clicks = 0;
         errors.clear();
     }
-    int Redraws() const { return paints.count; }
+    void RestartPaintCount() { paintsBefore = paints->Count(); }
+    int Redraws() const { return paints->Count() - paintsBefore; }
 
     // The display shows the current line: drawing again changes no pixel.
     ::testing::AssertionResult ShowsCurrentLine() {
         const std::vector<uint8_t> shown = DisplayBytes();
-        const int before = paints.count;
+        const int before = paints->Count();
         form->FormPaint(form);
-        paints.count = before;
+        paintsBefore += paints->Count() - before; // this check's own paint is no redraw
         if (DisplayBytes() == shown)
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "the display is not the current line's frame";
     }
 
-    void SendKey(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
-                 const QString& text = {}, bool autoRepeat = false) {
-        QKeyEvent event(QEvent::KeyPress, key, modifiers, text, autoRepeat);
-        QApplication::sendEvent(WidgetOf(form->ListBoxFrames), &event);
+    // A real key press in the list, as the user types it.
+    void SendKey(TKey key, TShiftState shift = {}, std::string_view typed = {},
+                 drive::TKeyFlags flags = {}) {
+        drive::PressKey(*form->ListBoxFrames, key, shift, typed, flags);
     }
 
-    PaintCounter paints;
+    std::unique_ptr<drive::TPaintCounter> paints;
+    int paintsBefore = 0;
     int clicks = 0;
 };
 

@@ -3,17 +3,12 @@
 #pragma once
 
 #include "tests/AllLines.h"
-#include "tests/FileDialogs.h"
 #include "tests/FormFixture.h"
-#include "tests/MessageBoxAnswer.h"
 #include "tests/TempFolder.h"
 
-#include <QDir>
-#include <QFile>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QTemporaryDir>
 #include <cstring>
+#include <memory>
+#include <optional>
 
 inline AnsiString Reason(int code) {
     AnsiString text = std::strerror(code);
@@ -26,68 +21,31 @@ class Files : public MainFormTest, public TempFolder {
 protected:
     void SetUp() override {
         MainFormTest::SetUp();
-        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(Valid());
     }
     void TearDown() override {
-        for (QTimer* t : watchers) {
-            EXPECT_FALSE(t->isActive()) << "a dialog or box the test waited for never came";
-            delete t;
-        }
+        for (const auto& wait : waits)
+            EXPECT_EQ(wait->Answered(), 1) << "a dialog or box the test waited for never came";
+        waits.clear();
         MainFormTest::TearDown();
     }
     bool ListHasFocus() {
-        QApplication::processEvents();
+        drive::ProcessEvents();
         return form->ListBoxFrames->Focused();
     }
 
-    // Runs `act` on the next modal widget once it is shown; `act` says whether
-    // the widget was the one it waited for.
-    void WhenModal(std::function<bool(QWidget*)> act) { watchers.push_back(::WhenModal(act)); }
     // The next file dialog: `name` typed into its name field and accepted,
     // or cancelled when `name` is nullptr. What it showed goes to `shown`.
-    struct Shown {
-        QString title, directory, selected, suffix;
-        QStringList filters;
-        QFileDialog::FileMode mode = QFileDialog::ExistingFiles;
-        QFileDialog::AcceptMode accept = QFileDialog::AcceptOpen;
-        bool confirmOverwrite = false;
-    };
-    void Dialog(const char* name, Shown* shown = nullptr) {
-        const std::string typed = name ? name : "";
-        const bool cancel = name == nullptr;
-        WhenModal([=](QWidget* w) {
-            auto* dialog = qobject_cast<QFileDialog*>(w);
-            if (!dialog)
-                return false;
-            if (shown) {
-                shown->title = dialog->windowTitle();
-                shown->directory = dialog->directory().absolutePath();
-                const QStringList selected = dialog->selectedFiles();
-                shown->selected = selected.isEmpty() ? QString() : selected.first();
-                shown->suffix = dialog->defaultSuffix();
-                shown->filters = dialog->nameFilters();
-                shown->mode = dialog->fileMode();
-                shown->accept = dialog->acceptMode();
-                shown->confirmOverwrite = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
-            }
-            if (cancel) {
-                dialog->reject();
-            } else {
-                TypeName(dialog, typed);
-                static_cast<QDialog*>(dialog)->accept(); // the user's Return
-            }
-            return true;
-        });
+    void Dialog(const char* name, drive::TShownFileDialog* shown = nullptr) {
+        waits.push_back(drive::AnswerNextFileDialog(
+            name ? std::optional<AnsiString>(name) : std::nullopt, shown));
     }
-    // The next question box gets this answer; its text goes to `text`.
-    void Answer(QMessageBox::StandardButton button, QString* text = nullptr) {
-        const BoxAnswer answer = button == QMessageBox::Yes  ? BoxAnswer::ClickYes
-                                 : button == QMessageBox::No ? BoxAnswer::ClickNo
-                                                             : BoxAnswer::ClickOk;
-        watchers.push_back(AnswerNextMessageBox(answer, [text](const SeenMessageBox& seen) {
-            if (text)
-                *text = seen.text;
-        }));
+    // The next question box gets this answer; what it showed goes to `shown`.
+    void Answer(TBoxAnswer answer, drive::TShownBox* shown = nullptr) {
+        const drive::TBoxAction click = answer == TBoxAnswer::Yes  ? drive::TBoxAction::ClickYes
+                                        : answer == TBoxAnswer::No ? drive::TBoxAction::ClickNo
+                                                                   : drive::TBoxAction::ClickOk;
+        waits.push_back(drive::AnswerNextBox(click, shown));
     }
 
     void Load(const char* name) {
@@ -116,5 +74,5 @@ protected:
                 form->SaveDialogSeq->FileName};
     }
 
-    std::vector<QTimer*> watchers;
+    std::vector<std::unique_ptr<drive::TModalWait>> waits;
 };

@@ -3,16 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QMouseEvent>
-#include <QWidget>
 #include <algorithm>
 #include <array>
 #include <iterator>
 #include <vector>
 
 #include "app/UnitMain.h"
-#include "platform/qt/QtNative.h"
+#include "platform/testing/Driver.h"
 
 // The frame buffer's bytes as they are now.
 inline std::array<uint8_t, FrameSize> Bytes() {
@@ -65,21 +62,20 @@ protected:
     }
     bool MarkStillThere() const { return DisplayPixel(25, 35) == std::array<uint8_t, 3>{1, 2, 3}; }
 
-    // A mouse event on the display, with the buttons held after it.
-    void Mouse(QEvent::Type type, int x, int y, Qt::MouseButton button, Qt::MouseButtons held) {
-        QWidget* w = WidgetOf(form->ImageDisplay);
-        const QPointF local(x, y);
-        QMouseEvent event(type, local, w->mapToGlobal(local), button, held, Qt::NoModifier);
-        QApplication::sendEvent(w, &event);
+    // Mouse events on the display; `held` is what is held after the event,
+    // for a press the button itself unless given.
+    void Press(int x, int y, TMouseButton button, TShiftState held = {}) {
+        drive::MouseDown(*form->ImageDisplay, button, held == TShiftState() ? Held(button) : held,
+                         x, y);
     }
-    void Press(int x, int y, Qt::MouseButton button, Qt::MouseButtons held = {}) {
-        Mouse(QEvent::MouseButtonPress, x, y, button, held ? held : Qt::MouseButtons(button));
+    void Move(int x, int y, TShiftState held) { drive::MouseMove(*form->ImageDisplay, held, x, y); }
+    void Release(int x, int y, TMouseButton button) {
+        drive::MouseUp(*form->ImageDisplay, button, {}, x, y);
     }
-    void Move(int x, int y, Qt::MouseButtons held) {
-        Mouse(QEvent::MouseMove, x, y, Qt::NoButton, held);
-    }
-    void Release(int x, int y, Qt::MouseButton button) {
-        Mouse(QEvent::MouseButtonRelease, x, y, button, Qt::NoButton);
+    static TShiftState Held(TMouseButton button) {
+        return {button == TMouseButton::mbRight    ? ssRight
+                : button == TMouseButton::mbMiddle ? ssMiddle
+                                                   : ssLeft};
     }
 
     TFormMain* form = nullptr;
@@ -96,7 +92,7 @@ protected:
         FormMain = form;
         ASSERT_EQ(Application->MainForm(), form);
         form->Show();
-        QApplication::processEvents();
+        drive::ProcessEvents();
     }
     void TearDown() override {
         form->Close();

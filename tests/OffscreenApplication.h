@@ -2,23 +2,21 @@
 // the benchmarks, the widget tests and the memory measurements.
 #pragma once
 
-#include <QByteArray>
-#include <QtGlobal>
-
 #include "app/Identity.h"
+#include "platform/testing/Driver.h"
 
-// Runs on the offscreen platform unless QT_QPA_PLATFORM names another; the
-// toolkit sees the program name only, no option of the command line.
+// Needs no screen unless the user names one (platform/testing/Driver.h);
+// the system sees the program name only, no option of the command line.
 class OffscreenApplication : public TApplication {
 public:
-    explicit OffscreenApplication(char** argv) : TApplication(ToolkitArgc(), argv, VorkanIdentity()) {}
+    explicit OffscreenApplication(char** argv)
+        : TApplication(SystemArgc(), argv, VorkanIdentity()) {}
 
 private:
-    // Chooses the platform before the toolkit starts. The toolkit keeps the
-    // count for as long as it runs.
-    static int& ToolkitArgc() {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
+    // Chooses where windows go before the system starts. The system keeps
+    // the count for as long as it runs.
+    static int& SystemArgc() {
+        drive::UseNoScreen();
         static int argc = 1;
         return argc;
     }

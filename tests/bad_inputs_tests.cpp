@@ -2,14 +2,13 @@
 // loads, shows its first line and saves back as the text form of its lines.
 #include "tests/FilesFixture.h"
 #include "tests/ReferenceLines.h"
-#include "platform/qt/ListView.h"
 
 #include <atomic>
-#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <set>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -43,15 +42,15 @@ protected:
     AnsiString LoadShowAndSave(const AnsiString& in, const AnsiString& out) {
         errors.clear();
         Load(Path(in).c_str());
-        QApplication::processEvents(); // the list and the display paint
+        drive::ProcessEvents(); // the list and the display paint
         if (!errors.empty())
             return "load: " + errors.front();
         if (Lines().ItemIndex() != 0)
             return "line " + std::to_string(Lines().ItemIndex()) + " current after the load";
         // The first row shows its line's start, as wide as any screen.
-        const QString shown = ListViewOf(form->ListBoxFrames)->RowText(0);
-        const QString line = QString::fromLatin1(Lines().Get(0));
-        if (!line.startsWith(shown) || shown.size() < std::min<qsizetype>(line.size(), 1000))
+        const AnsiString shown = drive::RowText(*form->ListBoxFrames, 0);
+        const AnsiString line = Lines().Get(0);
+        if (!line.starts_with(shown) || shown.size() < std::min<size_t>(line.size(), 1000))
             return "the first row shows " + std::to_string(shown.size()) + " characters";
         Save(Path(out).c_str());
         if (!errors.empty())
@@ -111,18 +110,21 @@ TEST_F(BadInputs, AFileThatChangesWhileItIsRead) {
     std::atomic<bool> stop = false;
     std::thread writer([&] {
         std::mt19937 random(5);
-        const int fd = open(Path("moving.txt").c_str(), O_WRONLY | O_CLOEXEC);
+        const std::filesystem::path path = FsPath(Path("moving.txt"));
+        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
         size_t size = 1 << 20;
         while (!stop) {
             if (size >= text.size() || random() % 16 == 0) {
                 size = std::uniform_int_distribution<size_t>(0, size)(random);
-                (void)!ftruncate(fd, off_t(size));
+                std::error_code ignored;
+                std::filesystem::resize_file(path, size, ignored);
             }
             const size_t piece = std::min(text.size() - size, size_t(1) + random() % 65536);
-            if (pwrite(fd, text.data() + size, piece, off_t(size)) > 0)
+            file.seekp(std::streamoff(size));
+            if (file.write(text.data() + size, std::streamsize(piece)).flush())
                 size += piece;
+            file.clear();
         }
-        close(fd);
     });
 
     std::set<size_t> sizes;

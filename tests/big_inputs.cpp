@@ -4,8 +4,6 @@
 // must be the loaded one byte for byte (both are already in the form Save
 // writes). Prints the file size and the peak memory of each process.
 // Run: ./build/vorkan_big_inputs [folder for the files]
-#include <QApplication>
-#include <QWidget>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,10 +16,8 @@
 
 #include "app/UnitMain.h"
 #include "tests/ChildOutput.h"
-#include "tests/FileDialogs.h"
 #include "tests/OffscreenApplication.h"
 #include "tests/PeakMemory.h"
-#include "platform/qt/QtNative.h"
 
 namespace {
 
@@ -33,24 +29,24 @@ int LoadPaintSave(const char* in, const char* out, char** argv) {
     application.OnException = [&](const Exception& e) { errors.push_back(e.Message()); };
     application.CreateForm(FormMain);
     FormMain->Show();
-    QApplication::processEvents();
+    drive::ProcessEvents();
 
     std::printf("baseline_kib %lld\n", StatusKiB("VmRSS"));
     ResetPeakMemory(); // the peak starts afresh from here
-    std::unique_ptr<QTimer> dialog(AcceptNextFileDialog(in));
+    std::unique_ptr<drive::TModalWait> dialog = drive::AnswerNextFileDialog(in);
     FormMain->SpeedButtonLoad->Click();
-    QApplication::processEvents(); // the list and the display paint
-    WidgetOf(FormMain->ListBoxFrames)->repaint();
-    const bool loadAnswered = !dialog->isActive();
+    drive::ProcessEvents(); // the list and the display paint
+    drive::PaintNow(*FormMain->ListBoxFrames);
+    const bool loadAnswered = dialog->Answered() == 1;
     std::printf("lines %d\n", FormMain->ListBoxFrames->Items()->Count());
     std::printf("current %d\n", FormMain->ListBoxFrames->ItemIndex());
     std::printf("load_peak_kib %lld\n", StatusKiB("VmHWM"));
     std::printf("loaded_kib %lld\n", StatusKiB("VmRSS"));
 
-    dialog.reset(AcceptNextFileDialog(out));
+    dialog = drive::AnswerNextFileDialog(out);
     FormMain->SpeedButtonSave->Click();
     std::printf("peak_kib %lld\n", StatusKiB("VmHWM"));
-    const bool saveAnswered = !dialog->isActive();
+    const bool saveAnswered = dialog->Answered() == 1;
     dialog.reset();
     if (!loadAnswered || !saveAnswered)
         errors.push_back("a file dialog never came");

@@ -1,7 +1,5 @@
 #include "tests/FormFixture.h"
-#include "platform/qt/QtNative.h"
 
-#include <QPaintEvent>
 #include <algorithm>
 
 namespace {
@@ -141,9 +139,8 @@ TEST_F(Display, WithNoLinesTheDisplayIsDarkAndPaintsReportNothing) {
     SetLines({Line(0xFF)});
     Lines().Clear();
     for (int i = 0; i < 3; ++i) {
-        QPaintEvent paint(WidgetOf(form)->rect());
-        QApplication::sendEvent(WidgetOf(form), &paint);
-        QApplication::processEvents();
+        drive::PaintNow(*form);
+        drive::ProcessEvents();
     }
     EXPECT_TRUE(errors.empty());
     const auto display = DisplayBytes();

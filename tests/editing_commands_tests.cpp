@@ -1,6 +1,4 @@
 #include "tests/EditingFixture.h"
-#include "tests/MessageBoxAnswer.h"
-#include "platform/qt/ListView.h"
 
 namespace {
 
@@ -266,15 +264,15 @@ TEST_F(Commands, ReverseEndsAsTheLiteralLoopForEveryCurrentLine) {
 
 TEST_F(Commands, ClearAsksAndStartsAnewOnlyOnYes) {
     struct Case {
-        BoxAnswer answer;
+        drive::TBoxAction answer;
         const char* what;
         bool cleared;
     } cases[] = {
-        {BoxAnswer::ClickYes, "Yes clicked", true},
-        {BoxAnswer::PressReturn, "Return pressed", true},
-        {BoxAnswer::ClickNo, "No clicked", false},
-        {BoxAnswer::PressEscape, "Escape pressed", false},
-        {BoxAnswer::Close, "box closed", false},
+        {drive::TBoxAction::ClickYes, "Yes clicked", true},
+        {drive::TBoxAction::PressReturn, "Return pressed", true},
+        {drive::TBoxAction::ClickNo, "No clicked", false},
+        {drive::TBoxAction::PressEscape, "Escape pressed", false},
+        {drive::TBoxAction::Close, "box closed", false},
     };
     // The window repaints itself around a modal box; with its own paint
     // drawing nothing, only the command can change the display bitmap.
@@ -286,17 +284,17 @@ TEST_F(Commands, ClearAsksAndStartsAnewOnlyOnYes) {
         form->FormPaint(form);
         MarkDisplay();
         form->ListBoxFrames->SetFocus();
-        SeenMessageBox seen;
-        const std::unique_ptr<QTimer> answering(AnswerNextMessageBox(c.answer, seen));
+        drive::TShownBox seen;
+        const auto answering = drive::AnswerNextBox(c.answer, &seen);
         form->SpeedButtonClearClick(form);
-        QApplication::processEvents(); // the window system hands the focus back
-        ASSERT_TRUE(seen.opened);
-        EXPECT_EQ(seen.text, "Are you sure?");
-        EXPECT_EQ(seen.title, "Confirm");
-        EXPECT_EQ(seen.icon, QMessageBox::NoIcon);
-        EXPECT_EQ(seen.buttons, QMessageBox::Yes | QMessageBox::No);
-        EXPECT_EQ(seen.defaultButton, QMessageBox::Yes);
-        EXPECT_TRUE(seen.hadFocus);
+        drive::ProcessEvents(); // the window system hands the focus back
+        ASSERT_EQ(answering->Answered(), 1) << "no box was shown";
+        EXPECT_EQ(seen.Text, "Are you sure?");
+        EXPECT_EQ(seen.Title, "Confirm");
+        EXPECT_EQ(seen.Icon, TBoxIcon::None);
+        EXPECT_EQ(seen.Buttons, TBoxButtons::YesNo);
+        EXPECT_EQ(seen.DefaultButton, TBoxAnswer::Yes);
+        EXPECT_TRUE(seen.HadFocus);
         EXPECT_TRUE(form->ListBoxFrames->Focused()) << "the list has the focus again";
         if (c.cleared) {
             EXPECT_EQ(TokensOf(Lines()), "0");
@@ -316,25 +314,24 @@ TEST_F(Commands, ClearAsksAndStartsAnewOnlyOnYes) {
 // A command tells the view the same few things whatever the length of the
 // list: whole-list changes come as one reset, never line by line.
 TEST_F(Commands, TellTheViewAsOftenOnLongListsAsOnShortOnes) {
-    const TListView* view = ListViewOf(form->ListBoxFrames);
     // What the view heard during one command.
     auto run = [&](const NamedCommand& command, int n) {
         std::string tokens;
         for (int i = 0; i < n; ++i)
             tokens += std::string(1, char('A' + i % 26)) + " ";
         Start(tokens, n / 2);
-        const TListView::News before = view->Heard();
+        const drive::TListNews before = drive::NewsOf(*form->ListBoxFrames);
         (form->*command.run)(form);
-        const TListView::News after = view->Heard();
-        return TListView::News{after.resets - before.resets, after.inserts - before.inserts,
-                               after.removals - before.removals,
-                               after.changedLines - before.changedLines};
+        const drive::TListNews after = drive::NewsOf(*form->ListBoxFrames);
+        return drive::TListNews{after.Resets - before.Resets, after.Inserts - before.Inserts,
+                                after.Removals - before.Removals,
+                                after.ChangedLines - before.ChangedLines};
     };
     for (const NamedCommand& command : {Ins, Dup, Del, Up, Down, Prev, Next, RollL, RollR})
         EXPECT_EQ(run(command, 10).Total(), run(command, 1000).Total()) << command.name;
     for (const NamedCommand& command : {ListU, ListD, Reverse}) {
-        const TListView::News news = run(command, 1000);
-        EXPECT_EQ(news.resets, 1) << command.name;
+        const drive::TListNews news = run(command, 1000);
+        EXPECT_EQ(news.Resets, 1) << command.name;
         EXPECT_EQ(news.Total(), 1) << command.name;
     }
 }

@@ -1,7 +1,4 @@
-#include <QClipboard>
-
 #include "tests/EditingFixture.h"
-#include "platform/qt/ListView.h"
 
 namespace {
 
@@ -11,8 +8,8 @@ using Keys = EditingTest;
 
 struct KeyCase {
     const char* what;
-    int key;
-    Qt::KeyboardModifiers modifiers;
+    TKey key;
+    TShiftState shift;
     std::string before;
     int current;
     std::string after;
@@ -23,47 +20,44 @@ struct KeyCase {
 
 // Real key events reach the list's widget, as typed by the user.
 TEST_F(Keys, RunTheirCommandsAndRedrawAsTheKeyTableSays) {
-    const auto none = Qt::NoModifier, shift = Qt::ShiftModifier, ctrl = Qt::ControlModifier,
-               alt = Qt::AltModifier;
+    const TShiftState none, shift{ssShift}, ctrl{ssCtrl}, alt{ssAlt}, ctrlShift{ssCtrl, ssShift};
     const KeyCase cases[] = {
         // The arrows: the command, then one more redraw; the list adds no move.
-        {"Left rolls left", Qt::Key_Left, none, "A B C", 1, "A B< C", 1, 2, 0},
-        {"Ctrl+Left rolls left", Qt::Key_Left, ctrl, "A B C", 1, "A B< C", 1, 2, 0},
-        {"Shift+Left rolls left", Qt::Key_Left, shift, "A B C", 1, "A B< C", 1, 2, 0},
-        {"Right rolls right", Qt::Key_Right, none, "A B C", 1, "A B> C", 1, 2, 0},
-        {"Alt+Right rolls right", Qt::Key_Right, alt, "A B C", 1, "A B> C", 1, 2, 0},
-        {"Down steps one line", Qt::Key_Down, none, "A B C", 0, "A B C", 1, 2, 0},
-        {"Ctrl+Down steps one line", Qt::Key_Down, ctrl, "A B C", 0, "A B C", 1, 2, 0},
-        {"Down on the last line wraps", Qt::Key_Down, none, "A B C", 2, "A B C", 0, 2, 0},
-        {"Up steps one line", Qt::Key_Up, none, "A B C", 2, "A B C", 1, 2, 0},
-        {"Up on line 0 wraps", Qt::Key_Up, none, "A B C", 0, "A B C", 2, 2, 0},
-        {"Shift+Up steps one line", Qt::Key_Up, shift, "A B C", 2, "A B C", 1, 2, 0},
+        {"Left rolls left", TKey::Left, none, "A B C", 1, "A B< C", 1, 2, 0},
+        {"Ctrl+Left rolls left", TKey::Left, ctrl, "A B C", 1, "A B< C", 1, 2, 0},
+        {"Shift+Left rolls left", TKey::Left, shift, "A B C", 1, "A B< C", 1, 2, 0},
+        {"Right rolls right", TKey::Right, none, "A B C", 1, "A B> C", 1, 2, 0},
+        {"Alt+Right rolls right", TKey::Right, alt, "A B C", 1, "A B> C", 1, 2, 0},
+        {"Down steps one line", TKey::Down, none, "A B C", 0, "A B C", 1, 2, 0},
+        {"Ctrl+Down steps one line", TKey::Down, ctrl, "A B C", 0, "A B C", 1, 2, 0},
+        {"Down on the last line wraps", TKey::Down, none, "A B C", 2, "A B C", 0, 2, 0},
+        {"Up steps one line", TKey::Up, none, "A B C", 2, "A B C", 1, 2, 0},
+        {"Up on line 0 wraps", TKey::Up, none, "A B C", 0, "A B C", 2, 2, 0},
+        {"Shift+Up steps one line", TKey::Up, shift, "A B C", 2, "A B C", 1, 2, 0},
         // Insert and Delete: the command's redraw only.
-        {"Insert adds a blank frame", Qt::Key_Insert, none, "A B C", 1, "A B 0 C", 2, 1, 0},
-        {"Ctrl+Insert adds a blank frame", Qt::Key_Insert, ctrl, "A B C", 1, "A B 0 C", 2, 1, 0},
-        {"Shift+Insert duplicates", Qt::Key_Insert, shift, "A B C", 1, "A B B C", 2, 1, 0},
-        {"Ctrl+Shift+Insert duplicates", Qt::Key_Insert, ctrl | shift, "A B C", 1, "A B B C", 2, 1,
-         0},
-        {"Delete deletes", Qt::Key_Delete, none, "A B C", 1, "A C", 1, 1, 0},
-        {"Shift+Delete deletes", Qt::Key_Delete, shift, "A B C", 1, "A C", 1, 1, 0},
-        {"Delete of the only frame", Qt::Key_Delete, none, "A", 0, "A", 0, 0, 0},
+        {"Insert adds a blank frame", TKey::Insert, none, "A B C", 1, "A B 0 C", 2, 1, 0},
+        {"Ctrl+Insert adds a blank frame", TKey::Insert, ctrl, "A B C", 1, "A B 0 C", 2, 1, 0},
+        {"Shift+Insert duplicates", TKey::Insert, shift, "A B C", 1, "A B B C", 2, 1, 0},
+        {"Ctrl+Shift+Insert duplicates", TKey::Insert, ctrlShift, "A B C", 1, "A B B C", 2, 1, 0},
+        {"Delete deletes", TKey::Delete, none, "A B C", 1, "A C", 1, 1, 0},
+        {"Shift+Delete deletes", TKey::Delete, shift, "A B C", 1, "A C", 1, 1, 0},
+        {"Delete of the only frame", TKey::Delete, none, "A", 0, "A", 0, 0, 0},
         // With no lines the commands find nothing to work on; the arrows
         // still redraw once more.
-        {"Left with no lines", Qt::Key_Left, none, "", -1, "", -1, 1, 0},
-        {"Shift+Insert with no lines", Qt::Key_Insert, shift, "", -1, "", -1, 0, 0},
+        {"Left with no lines", TKey::Left, none, "", -1, "", -1, 1, 0},
+        {"Shift+Insert with no lines", TKey::Insert, shift, "", -1, "", -1, 0, 0},
         // Keys the list handles itself: a redraw first, one more when it moves.
-        {"Home", Qt::Key_Home, none, "A B C", 2, "A B C", 0, 2, 1},
-        {"End", Qt::Key_End, none, "A B C", 0, "A B C", 2, 2, 1},
-        {"Page Down", Qt::Key_PageDown, none, "A B C", 0, "A B C", 2, 2, 1},
-        {"Page Up", Qt::Key_PageUp, none, "A B C", 2, "A B C", 0, 2, 1},
-        {"Home on line 0 moves nothing", Qt::Key_Home, none, "A B C", 0, "A B C", 0, 1, 0},
-        {"a letter no line begins with", Qt::Key_X, none, "A B C", 1, "A B C", 1, 1, 0},
+        {"Home", TKey::Home, none, "A B C", 2, "A B C", 0, 2, 1},
+        {"End", TKey::End, none, "A B C", 0, "A B C", 2, 2, 1},
+        {"Page Down", TKey::PageDown, none, "A B C", 0, "A B C", 2, 2, 1},
+        {"Page Up", TKey::PageUp, none, "A B C", 2, "A B C", 0, 2, 1},
+        {"Home on line 0 moves nothing", TKey::Home, none, "A B C", 0, "A B C", 0, 1, 0},
+        {"a letter no line begins with", TKey('X'), none, "A B C", 1, "A B C", 1, 1, 0},
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.what);
         Start(c.before, c.current);
-        const QString text = c.key == Qt::Key_X ? "x" : QString();
-        SendKey(c.key, c.modifiers, text);
+        SendKey(c.key, c.shift, c.key == TKey('X') ? "x" : "");
         EXPECT_EQ(TokensOf(Lines()), Normal(c.after));
         EXPECT_EQ(Lines().ItemIndex(), c.currentAfter);
         EXPECT_EQ(Redraws(), c.redraws);
@@ -79,28 +73,28 @@ TEST_F(Keys, RunTheirCommandsAndRedrawAsTheKeyTableSays) {
 TEST_F(Keys, HeldKeysRepeatTheirCommand) {
     struct Case {
         const char* what;
-        int key;
-        Qt::KeyboardModifiers modifiers;
+        TKey key;
+        TShiftState shift;
         int repeats;
         std::string before;
         int current;
         std::string after;
         int currentAfter;
     } cases[] = {
-        {"Down", Qt::Key_Down, Qt::NoModifier, 3, "A B C D E", 0, "A B C D E", 3},
-        {"Up", Qt::Key_Up, Qt::NoModifier, 3, "A B C D E", 1, "A B C D E", 3},
-        {"Insert", Qt::Key_Insert, Qt::NoModifier, 3, "A B", 0, "A 0 0 0 B", 3},
-        {"Shift+Insert", Qt::Key_Insert, Qt::ShiftModifier, 2, "A B", 1, "A B B B", 3},
-        {"Delete", Qt::Key_Delete, Qt::NoModifier, 3, "A B C D E", 1, "A E", 1},
-        {"Left, nine times", Qt::Key_Left, Qt::NoModifier, 9, "A B", 0, "A B", 0},
-        {"Right", Qt::Key_Right, Qt::NoModifier, 1, "A B", 1, "A B>", 1},
+        {"Down", TKey::Down, TShiftState(), 3, "A B C D E", 0, "A B C D E", 3},
+        {"Up", TKey::Up, TShiftState(), 3, "A B C D E", 1, "A B C D E", 3},
+        {"Insert", TKey::Insert, TShiftState(), 3, "A B", 0, "A 0 0 0 B", 3},
+        {"Shift+Insert", TKey::Insert, TShiftState{ssShift}, 2, "A B", 1, "A B B B", 3},
+        {"Delete", TKey::Delete, TShiftState(), 3, "A B C D E", 1, "A E", 1},
+        {"Left, nine times", TKey::Left, TShiftState(), 9, "A B", 0, "A B", 0},
+        {"Right", TKey::Right, TShiftState(), 1, "A B", 1, "A B>", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Start(c.before, c.current);
-        SendKey(c.key, c.modifiers); // the first press
+        SendKey(c.key, c.shift); // the first press
         for (int i = 1; i < c.repeats; ++i)
-            SendKey(c.key, c.modifiers, {}, true);
+            SendKey(c.key, c.shift, {}, {.Repeat = true});
         EXPECT_EQ(TokensOf(Lines()), Normal(c.after));
         EXPECT_EQ(Lines().ItemIndex(), c.currentAfter);
     }
@@ -108,14 +102,12 @@ TEST_F(Keys, HeldKeysRepeatTheirCommand) {
 
 TEST_F(Keys, AClickOnARowRedrawsOnce) {
     Start("A B C", 0);
-    TListView* view = ListViewOf(form->ListBoxFrames);
-    const QPoint at = view->RowRect(2).center();
-    for (auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent event(type, at, view->viewport()->mapToGlobal(at), Qt::LeftButton,
-                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                          Qt::NoModifier);
-        QApplication::sendEvent(view->viewport(), &event);
-    }
+    // The middle of row 2, as the list draws it.
+    const drive::TListLook look = drive::LookOf(*form->ListBoxFrames);
+    const int x = (look.ClientWidth - 1) / 2;
+    const int y = (2 - look.TopRow) * look.RowHeight + (look.RowHeight - 1) / 2;
+    drive::MouseDown(*form->ListBoxFrames, TMouseButton::mbLeft, {ssLeft}, x, y);
+    drive::MouseUp(*form->ListBoxFrames, TMouseButton::mbLeft, {}, x, y);
     EXPECT_EQ(Lines().ItemIndex(), 2);
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(Redraws(), 1);
@@ -168,39 +160,39 @@ TEST_F(Keys, OnlyTheArrowsAreTakenFromTheList) {
 TEST_F(Keys, OtherKeysOnlyRedraw) {
     const struct {
         const char* what;
-        int key;
-        Qt::KeyboardModifiers modifiers;
+        TKey key;
+        TShiftState shift;
         const char* text;
+        drive::TKeyFlags flags = {};
     } cases[] = {
-        {"Ctrl+A", Qt::Key_A, Qt::ControlModifier, "\x01"},
-        {"Tab", Qt::Key_Tab, Qt::NoModifier, "\t"},
-        {"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier, ""},
-        {"Space", Qt::Key_Space, Qt::NoModifier, " "},
-        {"Ctrl+Space", Qt::Key_Space, Qt::ControlModifier, " "},
-        {"Return", Qt::Key_Return, Qt::NoModifier, "\r"},
-        {"Enter", Qt::Key_Enter, Qt::KeypadModifier, "\r"},
-        {"Escape", Qt::Key_Escape, Qt::NoModifier, "\x1b"},
-        {"F2", Qt::Key_F2, Qt::NoModifier, ""},
-        {"Ctrl+C", Qt::Key_C, Qt::ControlModifier, "\x03"},
-        {"Ctrl+X", Qt::Key_X, Qt::ControlModifier, "\x18"},
-        {"Ctrl+V", Qt::Key_V, Qt::ControlModifier, "\x16"},
-        {"Backspace", Qt::Key_Backspace, Qt::NoModifier, "\b"},
+        {"Ctrl+A", TKey('A'), {ssCtrl}, "\x01"},
+        {"Tab", TKey::Tab, {}, "\t"},
+        {"Shift+Tab", TKey::Tab, {ssShift}, ""},
+        {"Space", TKey::Space, {}, " "},
+        {"Ctrl+Space", TKey::Space, {ssCtrl}, " "},
+        {"Return", TKey::Return, {}, "\r"},
+        {"Enter", TKey::Return, {}, "\r", {.Keypad = true}},
+        {"Escape", TKey::Escape, {}, "\x1b"},
+        {"F2", TKey(uint16_t(TKey::F1) + 1), {}, ""},
+        {"Ctrl+C", TKey('C'), {ssCtrl}, "\x03"},
+        {"Ctrl+X", TKey('X'), {ssCtrl}, "\x18"},
+        {"Ctrl+V", TKey('V'), {ssCtrl}, "\x16"},
+        {"Backspace", TKey::Back, {}, "\b"},
     };
-    TListView* view = ListViewOf(form->ListBoxFrames);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Start("A B C D", 2);
         form->ListBoxFrames->SetFocus();
-        QApplication::processEvents();
+        drive::ProcessEvents();
         ASSERT_TRUE(form->ListBoxFrames->Focused());
-        QApplication::clipboard()->setText("exported earlier");
-        paints.count = 0;
-        SendKey(c.key, c.modifiers, QString::fromLatin1(c.text));
+        drive::PutOnClipboard(drive::TClipboardFormat::Text, "exported earlier");
+        RestartPaintCount();
+        SendKey(c.key, c.shift, c.text, c.flags);
         EXPECT_EQ(TokensOf(Lines()), "A B C D");
         EXPECT_EQ(Lines().ItemIndex(), 2);
-        EXPECT_EQ(view->HighlightedRow(), 2);
+        EXPECT_EQ(drive::LookOf(*form->ListBoxFrames).HighlightedRow, 2);
         EXPECT_TRUE(form->ListBoxFrames->Focused());
-        EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "exported earlier");
+        EXPECT_EQ(drive::ReadClipboard(drive::TClipboardFormat::Text), "exported earlier");
         EXPECT_EQ(Redraws(), 1);
         EXPECT_EQ(clicks, 0);
     }

@@ -1,59 +1,45 @@
 // Load, Save, Merge and Clipboard through the real window, its real file
 // dialogs (driven as a user would, once they are shown) and the clipboard.
-#include "tests/FileSizeLimit.h"
+// What needs Linux's own calls is in files_linux_tests.cpp.
 #include "tests/FilesFixture.h"
 
 #include "platform/Clipboard.h"
-#include "platform/qt/ListView.h"
 
-#include <QClipboard>
-#include <QDir>
-#include <QFile>
-#include <QFileDialog>
-#include <QLineEdit>
-#include <QMessageBox>
-#include <QMimeData>
-#include <QPushButton>
-#include <QTemporaryDir>
-#include <QTimer>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <filesystem>
 
 namespace {
 
 // ---- dialogs
 
 TEST_F(Files, DialogsShowTheirSettingsAndTheLastName) {
-    Shown open, save;
+    drive::TShownFileDialog open, save;
     Dialog(nullptr, &open);
     form->SpeedButtonLoad->Click();
     Dialog(nullptr, &save);
     form->SpeedButtonSave->Click();
-    EXPECT_EQ(open.title, "Open LED sequence");
-    EXPECT_EQ(save.title, "Save LED sequence");
-    for (const Shown* s : {&open, &save}) {
-        EXPECT_EQ(s->filters, QStringList{"Text file (*.txt)"});
-        EXPECT_EQ(s->suffix, "txt");
-        EXPECT_EQ(s->directory, QDir::currentPath())
+    EXPECT_EQ(open.Title, "Open LED sequence");
+    EXPECT_EQ(save.Title, "Save LED sequence");
+    for (const drive::TShownFileDialog* s : {&open, &save}) {
+        EXPECT_EQ(s->Filters,
+                  (std::vector<std::pair<AnsiString, AnsiString>>{{"Text file", "*.txt"}}));
+        EXPECT_EQ(s->DefaultExt, "txt");
+        EXPECT_EQ(s->Folder, AnsiOf(std::filesystem::current_path()))
             << "the first dialog opens in the current folder";
-        EXPECT_EQ(s->mode, QFileDialog::AnyFile) << "a missing file's name is accepted";
+        EXPECT_FALSE(s->MustExist) << "a missing file's name is accepted";
     }
-    EXPECT_EQ(open.accept, QFileDialog::AcceptOpen);
-    EXPECT_EQ(save.accept, QFileDialog::AcceptSave);
-    EXPECT_TRUE(save.confirmOverwrite);
+    EXPECT_FALSE(open.Saving);
+    EXPECT_TRUE(save.Saving);
+    EXPECT_TRUE(save.PromptsOverwrite);
 
     // The last name is preset, in its folder, in the other dialog.
     Write("a.txt", kBlank + "\r\n");
     Load(Path("a.txt").c_str());
     Dialog(nullptr, &save);
     form->SpeedButtonSave->Click();
-    EXPECT_EQ(save.selected.toStdString(), Path("a.txt"));
-    EXPECT_EQ(save.directory, dir.path());
+    EXPECT_EQ(save.Name, "a.txt");
+    EXPECT_EQ(save.Folder, Folder());
 }
 
 TEST_F(Files, FileNamesPassBetweenTheDialogs) {
@@ -81,9 +67,8 @@ TEST_F(Files, FileNamesPassBetweenTheDialogs) {
         const std::string where = std::string(s.command) + " " + (s.chosen ? s.chosen : "(cancel)");
         const size_t errorsBefore = errors.size();
         const AnsiString chosen = s.chosen ? Path(s.chosen) : AnsiString();
-        if (s.chosen && QFile::exists(QString::fromStdString(chosen)) &&
-            std::string(s.command) == "Save")
-            Answer(QMessageBox::Yes);
+        if (s.chosen && std::filesystem::exists(FsPath(chosen)) && std::string(s.command) == "Save")
+            Answer(TBoxAnswer::Yes);
         Dialog(s.chosen ? chosen.c_str() : nullptr);
         const std::string command = s.command;
         (command == "Load"   ? form->SpeedButtonLoad
@@ -111,7 +96,7 @@ TEST_F(Files, CancelChangesNothing) {
         EXPECT_TRUE(ListHasFocus()) << button->Caption();
     }
     EXPECT_TRUE(errors.empty());
-    EXPECT_TRUE(Entries().isEmpty());
+    EXPECT_TRUE(Entries().empty());
 }
 
 TEST_F(Files, ANameTypedWithoutExtensionGetsTxt) {
@@ -127,95 +112,19 @@ TEST_F(Files, ANameTypedWithoutExtensionGetsTxt) {
 
 TEST_F(Files, SavingOverAFileAsksFirst) {
     Write("old.txt", "old\r\n");
-    QString question;
-    bool stillOpen = false;
-    Answer(QMessageBox::No, &question);
-    WhenModal([&](QWidget* w) {
-        auto* dialog = qobject_cast<QFileDialog*>(w);
-        if (!dialog)
-            return false;
-        TypeName(dialog, Path("old.txt"));
-        static_cast<QDialog*>(dialog)->accept(); // asks, and "No" keeps the dialog open
-        stillOpen = dialog->isVisible();
-        dialog->reject();
-        return true;
-    });
+    drive::TShownBox question;
+    drive::TShownFileDialog dialog;
+    Answer(TBoxAnswer::No, &question);
+    Dialog(Path("old.txt").c_str(), &dialog); // asks, and "No" keeps the dialog open
     form->SpeedButtonSave->Click();
-    EXPECT_TRUE(question.contains("already exists")) << question.toStdString();
-    EXPECT_TRUE(stillOpen);
+    EXPECT_NE(question.Text.find("already exists"), AnsiString::npos) << question.Text;
+    EXPECT_TRUE(dialog.StayedOpen);
     EXPECT_EQ(Read("old.txt"), "old\r\n");
     EXPECT_EQ(form->OpenDialogSeq->FileName, "");
 
-    Answer(QMessageBox::Yes);
+    Answer(TBoxAnswer::Yes);
     Save(Path("old.txt").c_str());
     EXPECT_EQ(Read("old.txt"), kBlank + "\r\n");
-}
-
-// A folder whose name is not UTF-8 text cannot be shown by the dialog,
-// which would open in another folder instead, where a typed name would
-// overwrite some other file. The program says so and opens no dialog; in a
-// folder it can show, a name it cannot show is left out of the name field.
-TEST_F(Files, AFolderTheDialogCannotShowIsSaidSoAndNothingIsWritten) {
-    // Paths as bytes: Path() and Write() go through Qt's text.
-    const AnsiString top = dir.path().toStdString(), odd = "odd \xff\xfe",
-                     oddFolder = top + "/" + odd;
-    ASSERT_EQ(mkdir(oddFolder.c_str(), 0700), 0);
-    std::string back(4096, '\0');
-    ASSERT_NE(getcwd(back.data(), back.size()), nullptr);
-    // No dialog may show: one that does is cancelled and counted.
-    int dialogs = 0;
-    QTimer* watch = ::WhenModal([&](QWidget* w) {
-        if (auto* dialog = qobject_cast<QFileDialog*>(w)) {
-            ++dialogs;
-            dialog->reject();
-        }
-        return false;
-    });
-    const AnsiString said =
-        "Cannot show folder \"" + oddFolder + "\" in a file dialog: its name is not UTF-8 text";
-    struct Case {
-        const char* how;
-        AnsiString current, fileName;
-    } cases[] = {
-        {"started in it", oddFolder, ""},
-        {"the last file's folder", top, oddFolder + "/a.txt"},
-        {"the last file's folder, relative", top, odd + "/a.txt"},
-    };
-    for (const Case& c : cases) {
-        ASSERT_EQ(chdir(c.current.c_str()), 0);
-        for (TSpeedButton* button :
-             {form->SpeedButtonLoad, form->SpeedButtonSave, form->SpeedButtonMerge}) {
-            form->OpenDialogSeq->FileName = form->SaveDialogSeq->FileName = c.fileName;
-            errors.clear();
-            const State before = Now();
-            button->Click();
-            EXPECT_EQ(errors, std::vector<AnsiString>{said}) << c.how << ", " << button->Caption();
-            EXPECT_EQ(Now(), before) << c.how << ", " << button->Caption();
-        }
-    }
-    ASSERT_EQ(chdir(back.c_str()), 0);
-    delete watch;
-    EXPECT_EQ(dialogs, 0);
-
-    // In a folder it can show, a file it cannot name: the dialog opens there
-    // with an empty name field.
-    const AnsiString oddFile = top + "/\xff.txt";
-    const int fd = open(oddFile.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(write(fd, "x\r\n", 3), 3);
-    close(fd);
-    form->SaveDialogSeq->FileName = oddFile;
-    Shown shown;
-    Dialog(nullptr, &shown);
-    form->SpeedButtonSave->Click();
-    EXPECT_EQ(shown.directory, dir.path());
-    EXPECT_EQ(shown.selected, dir.path()) << "no file is selected";
-    struct stat info {};
-    EXPECT_EQ(stat(oddFile.c_str(), &info), 0);
-    EXPECT_EQ(info.st_size, 3);
-    EXPECT_TRUE(Entries().isEmpty()) << "no file was written";
-    EXPECT_EQ(unlink(oddFile.c_str()), 0);
-    EXPECT_EQ(rmdir(oddFolder.c_str()), 0) << "nothing was written in it";
 }
 
 // ---- the commands
@@ -282,8 +191,7 @@ TEST_F(Files, OtherLinesAndHighBytesPassThroughUnchanged) {
 TEST_F(Files, SaveWritesTheTextFormAndChangesNothing) {
     SetLines({kBlank, kTopBar}, 1);
     const State before = Now();
-    const TListView* view = ListViewOf(form->ListBoxFrames);
-    const int heard = view->Heard().Total();
+    const int heard = drive::NewsOf(*form->ListBoxFrames).Total();
     Save(Path("two.txt").c_str());
     const AnsiString expected = kBlank + "\r\n" + kTopBar + "\r\n";
     ASSERT_EQ(expected.size(), 80u);
@@ -292,7 +200,7 @@ TEST_F(Files, SaveWritesTheTextFormAndChangesNothing) {
     after.openName = before.openName;
     after.saveName = before.saveName;
     EXPECT_EQ(after, before);
-    EXPECT_EQ(view->Heard().Total(), heard);
+    EXPECT_EQ(drive::NewsOf(*form->ListBoxFrames).Total(), heard);
     EXPECT_TRUE(ListHasFocus());
 }
 
@@ -301,15 +209,15 @@ TEST_F(Files, LoadAndMergeTellTheListOnceEach) {
     for (int i = 0; i < 5000; ++i)
         file += "db #" + IntToHex(unsigned(i % 256), 2) + "\r\n";
     Write("many.txt", file);
-    const TListView* view = ListViewOf(form->ListBoxFrames);
-    const TListView::News start = view->Heard();
+    const auto heard = [this] { return drive::NewsOf(*form->ListBoxFrames); };
+    const drive::TListNews start = heard();
     Load(Path("many.txt").c_str());
     EXPECT_EQ(Lines().Count(), 5000);
-    EXPECT_EQ(view->Heard().resets - start.resets, 1);
+    EXPECT_EQ(heard().Resets - start.Resets, 1);
     Merge(Path("many.txt").c_str());
     EXPECT_EQ(Lines().Count(), 10000);
-    EXPECT_EQ(view->Heard().resets - start.resets, 2);
-    EXPECT_EQ(view->Heard().inserts - start.inserts + view->Heard().removals - start.removals, 0);
+    EXPECT_EQ(heard().Resets - start.Resets, 2);
+    EXPECT_EQ(heard().Inserts - start.Inserts + heard().Removals - start.Removals, 0);
 }
 
 // ---- failures: the exact message, and nothing changed but what comes before
@@ -351,8 +259,7 @@ TEST_F(Files, AFileTooBigForTheListChangesNothingAndTheNextSaveKeepsTheFile) {
     Load(Path("seq.txt").c_str());
     form->SpeedButtonNext->Click();
     Lines().SetMaxCount(5);
-    const TListView* view = ListViewOf(form->ListBoxFrames);
-    const int heard = view->Heard().Total();
+    const int heard = drive::NewsOf(*form->ListBoxFrames).Total();
     for (TSpeedButton* button : {form->SpeedButtonLoad, form->SpeedButtonMerge}) {
         errors.clear();
         State before = Now();
@@ -361,18 +268,18 @@ TEST_F(Files, AFileTooBigForTheListChangesNothingAndTheNextSaveKeepsTheFile) {
         before.openName = Path("big.txt");
         EXPECT_EQ(Now(), before) << button->Caption();
         EXPECT_EQ(errors, std::vector<AnsiString>{"Unable to insert a line"}) << button->Caption();
-        EXPECT_EQ(view->Heard().Total(), heard) << button->Caption();
+        EXPECT_EQ(drive::NewsOf(*form->ListBoxFrames).Total(), heard) << button->Caption();
     }
     EXPECT_EQ(Lines().ItemIndex(), 1);
     EXPECT_EQ(FrameBytes[0], 0xFF);
 
     // The save dialog still proposes seq.txt: saving there keeps its bytes.
     errors.clear();
-    Shown save;
+    drive::TShownFileDialog save;
     Dialog(nullptr, &save);
     form->SpeedButtonSave->Click();
-    EXPECT_EQ(save.selected.toStdString(), Path("seq.txt"));
-    Answer(QMessageBox::Yes);
+    EXPECT_EQ(save.Folder + "/" + save.Name, Path("seq.txt"));
+    Answer(TBoxAnswer::Yes);
     Save(Path("seq.txt").c_str());
     EXPECT_TRUE(errors.empty());
     EXPECT_EQ(Read("seq.txt"), previous);
@@ -384,100 +291,37 @@ TEST_F(Files, AFileTooBigForTheListChangesNothingAndTheNextSaveKeepsTheFile) {
     EXPECT_EQ(Lines().ItemIndex(), 1);
 }
 
-// A file that may not be written: read-only for a user, immutable for the
-// superuser, whom permissions do not stop. Returns the error code that
-// writing it gives, or 0 when the system offers neither.
-int MakeUnwritable(const AnsiString& path) {
-    if (geteuid() != 0)
-        return chmod(path.c_str(), 0444) == 0 ? EACCES : 0;
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    int flags = 0;
-    const bool done = fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
-                      (flags |= FS_IMMUTABLE_FL, ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
-    if (fd >= 0)
-        close(fd);
-    return done ? EPERM : 0;
-}
-
-void MakeWritable(const AnsiString& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    int flags = 0;
-    if (fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_IMMUTABLE_FL)) {
-        flags &= ~FS_IMMUTABLE_FL;
-        ioctl(fd, FS_IOC_SETFLAGS, &flags);
-    }
-    if (fd >= 0)
-        close(fd);
-    chmod(path.c_str(), 0644);
-}
-
-TEST_F(Files, SaveThatCannotCreateTheFile) {
-    Write("locked.txt", "locked\r\n");
-    const int locked = MakeUnwritable(Path("locked.txt"));
-    struct Case {
-        const char* name;
-        int code;
-    } cases[] = {{"no folder/x.txt", ENOENT}, {"locked.txt", locked}};
-    for (const Case& c : cases) {
-        if (c.code == 0) {
-            MakeWritable(Path("locked.txt"));
-            GTEST_SKIP() << "no way here to make a file unwritable (immutable files need "
-                            "the right and a file system that has them): "
-                         << c.name << " not tried";
-        }
-        errors.clear();
-        State before = Now();
-        if (QFile::exists(QString::fromStdString(Path(c.name))))
-            Answer(QMessageBox::Yes);
-        Dialog(Path(c.name).c_str());
-        form->SpeedButtonSave->Click();
-        before.openName = before.saveName = Path(c.name);
-        EXPECT_EQ(Now(), before) << c.name;
-        EXPECT_EQ(errors, std::vector<AnsiString>{"Cannot create file \"" + Path(c.name) + "\". " +
-                                                  Reason(c.code)})
-            << c.name;
-    }
-    MakeWritable(Path("locked.txt"));
-    EXPECT_EQ(Read("locked.txt"), "locked\r\n");
-    EXPECT_EQ(Entries(), QStringList{"locked.txt"});
-}
-
-TEST_F(Files, AFailingWriteKeepsTheOldFile) {
-    AnsiString old(100, 'o');
-    Write("seq.txt", old);
-    SetLines(std::vector<AnsiString>(10, kTopBar));
-    {
-        // The system refuses to write more than 16 bytes into any file.
-        const FileSizeLimit limit(16);
-        ASSERT_TRUE(limit.Set());
-        Answer(QMessageBox::Yes);
-        Save(Path("seq.txt").c_str());
-    }
-    EXPECT_EQ(errors, std::vector<AnsiString>{"Stream write error"});
-    EXPECT_EQ(Read("seq.txt"), old);
-    EXPECT_EQ(Entries(), QStringList{"seq.txt"}) << "the new file was left behind";
-    EXPECT_EQ(form->OpenDialogSeq->FileName, Path("seq.txt"));
-}
-
 TEST_F(Files, TheErrorBoxShowsTheMessageAndGivesTheFocusBack) {
     Application->OnException = nullptr;
-    QString shown;
+    drive::TShownBox shown;
     Dialog(Path("missing.txt").c_str());
-    Answer(QMessageBox::Ok, &shown);
+    Answer(TBoxAnswer::Ok, &shown);
     form->SpeedButtonLoad->Click();
-    EXPECT_EQ(shown.toStdString(),
+    EXPECT_EQ(shown.Text,
               "Cannot open file \"" + Path("missing.txt") + "\". " + Reason(ENOENT) + ".");
     EXPECT_TRUE(ListHasFocus());
 }
 
 // ---- the clipboard
 
-AnsiString ClipboardBytes(const QString& format = "text/plain") {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    if (!data)
-        return "<nothing>";
-    const QByteArray b = data->data(format);
-    return AnsiString(b.constData(), size_t(b.size()));
+// What another program reads from the clipboard.
+AnsiString ClipboardBytes(drive::TClipboardFormat format = drive::TClipboardFormat::Text) {
+    return drive::ReadClipboard(format).value_or("<nothing>");
+}
+
+// The 8-bit text in UTF-8: every byte one character of the same value.
+AnsiString Utf8Of(const AnsiString& bytes) {
+    AnsiString utf8;
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x80) {
+            utf8 += c;
+        } else {
+            utf8 += char(0xC0 | (b >> 6));
+            utf8 += char(0x80 | (b & 0x3F));
+        }
+    }
+    return utf8;
 }
 
 TEST_F(Files, ClipboardHoldsTheTextFormAndTheTerminator) {
@@ -494,9 +338,7 @@ TEST_F(Files, ClipboardHoldsTheTextFormAndTheTerminator) {
     for (const Case& c : cases) {
         SetLines(c.lines, 0);
         const State before = Now();
-        auto* other = new QMimeData;
-        other->setHtml("<b>someone else's</b>");
-        QGuiApplication::clipboard()->setMimeData(other);
+        drive::PutOnClipboard(drive::TClipboardFormat::Html, "<b>someone else's</b>");
         form->SpeedButtonClipboard->Click();
         AnsiString expected;
         for (const AnsiString& l : c.lines)
@@ -504,10 +346,8 @@ TEST_F(Files, ClipboardHoldsTheTextFormAndTheTerminator) {
         expected += "db #ff\n";
         EXPECT_EQ(ClipboardBytes(), expected) << c.what;
         EXPECT_EQ(expected.size(), c.size) << c.what;
-        EXPECT_EQ(ClipboardBytes("text/plain;charset=utf-8"),
-                  QString::fromLatin1(expected.c_str()).toUtf8().toStdString())
-            << c.what;
-        EXPECT_FALSE(QGuiApplication::clipboard()->mimeData()->hasHtml()) << c.what;
+        EXPECT_EQ(ClipboardBytes(drive::TClipboardFormat::UnicodeText), Utf8Of(expected)) << c.what;
+        EXPECT_FALSE(drive::ReadClipboard(drive::TClipboardFormat::Html)) << c.what;
         EXPECT_EQ(Now(), before) << c.what;
         form->SpeedButtonClipboard->Click();
         EXPECT_EQ(ClipboardBytes(), expected) << c.what << ", copied twice";

@@ -7,27 +7,41 @@ Run: python3 tests/include_rules_test.py BUILD_DIR SOURCE_DIR
    flags the build gives a source of that folder (compile_commands.json),
    must fail, while the same probe without it compiles.
 2. No source of the layer includes a header of the program.
+3. The widget tests that every system builds (the object library
+   widget_tests_portable) see no Qt header either, and neither they nor the
+   headers of the source tree they include name a header of Linux's own:
+   they drive the window through platform/testing/Driver.h alone.
 
 What the program's objects call is checked by tests/program_calls_test.py:
 a call needs no header at all.
 """
 import os
 import re
+import shlex
 import sys
 import unittest
 
-from build_probe import PROGRAM_FOLDERS, command_for_folder, compile_probe
+from build_probe import PROGRAM_FOLDERS, command_for_folder, compile_commands, compile_probe
 
 LAYER_FOLDER = "platform"
 
 # Qt's headers by several spellings, and the Windows headers: the main ones
 # and the parts of the system's interface that <windows.h> is made of.
-FORBIDDEN = [
+QT_HEADERS = [
     "<QString>", "<QtCore/QString>", "<qt6/QtCore/QString>", "<QtWidgets>",
     "<QtWidgets/QWidget>", "<QtGui/QImage>",
+]
+FORBIDDEN = QT_HEADERS + [
     "<windows.h>", "<Windows.h>", "<winuser.h>", "<wingdi.h>", "<commdlg.h>",
     "<fileapi.h>", "<handleapi.h>", "<libloaderapi.h>", "<processthreadsapi.h>",
 ]
+
+# Headers that only Linux (or POSIX) has.
+LINUX_HEADER = re.compile(
+    r'^\s*#\s*include\s*<((sys|linux|asm|bits)/[^>]*|(unistd|fcntl|malloc|dirent|pthread|sched'
+    r'|grp|pwd|poll|dlfcn|termios|mntent|signal)\.h)>', re.M)
+LOCAL_INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
+PORTABLE_TESTS = "widget_tests_portable"
 
 BUILD_DIR = SOURCE_DIR = None
 
@@ -64,6 +78,60 @@ class LayerIncludesNoProgramHeader(unittest.TestCase):
                 with open(path, encoding="utf-8") as f:
                     for match in pattern.finditer(f.read()):
                         offenders.append(f"{os.path.relpath(path, SOURCE_DIR)}: {match.group(0).strip()}")
+        self.assertEqual(offenders, [])
+
+
+def portable_test_commands():
+    """(directory, source, arguments) of each source of the portable widget
+    tests, by the object folder their compile command writes to."""
+    found = []
+    for entry in compile_commands(BUILD_DIR):
+        args = entry.get("arguments") or shlex.split(entry["command"])
+        if "-o" in args and f"{PORTABLE_TESTS}.dir" in args[args.index("-o") + 1]:
+            source = os.path.normpath(os.path.join(entry["directory"], entry["file"]))
+            found.append((entry["directory"], source, args))
+    return found
+
+
+def build_compiler():
+    commands = compile_commands(BUILD_DIR)
+    if not commands:
+        return ""
+    first = commands[0]
+    return (first.get("arguments") or shlex.split(first["command"]))[0]
+
+
+class PortableWidgetTestsSeeTheDriverOnly(unittest.TestCase):
+    def setUp(self):
+        self.commands = portable_test_commands()
+        if not self.commands and "mingw" in build_compiler():
+            self.skipTest("the Windows build has no widget tests of its own yet")
+        self.assertTrue(self.commands, f"no source of {PORTABLE_TESTS} in the build")
+
+    def test_no_qt_header_compiles(self):
+        directory, source, args = self.commands[0]
+        ok, errors = compile_probe(directory, source, args,
+                                   '#include "platform/testing/Driver.h"\nint probe;\n')
+        self.assertTrue(ok, f"the driver's header does not compile there:\n{errors}")
+        for include in QT_HEADERS:
+            with self.subTest(include=include):
+                ok, _ = compile_probe(directory, source, args, f"#include {include}\nint probe;\n")
+                self.assertFalse(ok, f"#include {include} compiles in the portable widget tests")
+
+    def test_no_linux_header_is_named(self):
+        offenders, seen = [], set()
+        pending = [source for _, source, _ in self.commands]
+        while pending:
+            path = pending.pop()
+            if path in seen or not os.path.isfile(path):
+                continue
+            seen.add(path)
+            with open(path, encoding="utf-8") as f:
+                text = f.read()
+            for match in LINUX_HEADER.finditer(text):
+                offenders.append(f"{os.path.relpath(path, SOURCE_DIR)}: {match.group(0).strip()}")
+            for name in LOCAL_INCLUDE.findall(text):
+                pending.append(os.path.normpath(os.path.join(SOURCE_DIR, name)))
         self.assertEqual(offenders, [])
 
 

@@ -8,9 +8,6 @@
 // Merge take two million empty lines over a small sequence, as many lines as
 // the memory allows, so the list and its view change when little is left.
 // Run: ./build/vorkan_memory_limits [folder for the files]
-#include <QApplication>
-#include <QClipboard>
-#include <QMimeData>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -68,7 +65,7 @@ int RunCommand(const std::string& command, long long marginMiB, const std::strin
     application.OnFileDialog = [&](const TOpenDialog&, bool) { return chosen; };
     application.CreateForm(FormMain);
     FormMain->Show();
-    QApplication::processEvents();
+    drive::ProcessEvents();
 
     TListBoxStrings& items = *FormMain->ListBoxFrames->Items();
     // The sequence is loaded, as a user has it: its lines are all the heap
@@ -81,7 +78,7 @@ int RunCommand(const std::string& command, long long marginMiB, const std::strin
                            : command == "load"      ? FormMain->SpeedButtonLoad
                                                     : FormMain->SpeedButtonMerge;
     chosen = folder + (command == "save" ? "/saved.txt" : "/empty-lines.txt");
-    QApplication::processEvents();
+    drive::ProcessEvents();
     std::printf("before %s\n", State().c_str());
     std::printf("dialog-before \"%s\"\n", FormMain->SaveDialogSeq->FileName.c_str());
     std::fflush(stdout);
@@ -90,13 +87,11 @@ int RunCommand(const std::string& command, long long marginMiB, const std::strin
         return 1;
     }
     button->Click();
-    QApplication::processEvents(); // the list and the display paint
+    drive::ProcessEvents(); // the list and the display paint
     std::printf("said %s\n", said.empty() ? "nothing" : ("\"" + said.front() + "\"").c_str());
     std::printf("after %s\n", State().c_str());
     std::printf("dialog-after \"%s\"\n", FormMain->SaveDialogSeq->FileName.c_str());
-    const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData();
-    std::printf("clipboard %lld\n",
-                clipboard ? (long long)clipboard->data("text/plain").size() : 0LL);
+    std::printf("clipboard %lld\n", (long long)drive::ClipboardSize(drive::TClipboardFormat::Text));
     std::fflush(stdout);
     return 0;
 }

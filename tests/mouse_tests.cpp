@@ -21,23 +21,23 @@ TEST_F(MouseEditing, APressThatChangesABitWritesTheLineAndRedraws) {
         std::vector<AnsiString> lines;
         int current;
         int x, y;
-        Qt::MouseButton button;
-        Qt::MouseButtons held;
+        TMouseButton button;
+        TShiftState held;
         std::vector<AnsiString> after;
     } cases[] = {
-        {"left lights a dark bar", {WithTail(BlankFrameLine)}, 0, 269, 55, Qt::LeftButton,
-         Qt::LeftButton, {kLitBar}},
-        {"right darkens a lit bar", {WithTail(kLitBar)}, 0, 269, 55, Qt::RightButton,
-         Qt::RightButton, {BlankFrameLine}},
-        {"both darken a lit bar", {kLitBar}, 0, 269, 55, Qt::RightButton,
-         Qt::LeftButton | Qt::RightButton, {BlankFrameLine}},
-        {"the point of the first digit", {BlankFrameLine}, 0, 65, 100, Qt::LeftButton,
-         Qt::LeftButton, {"db #80,#00,#00,#00,#00,#00,#00,#00,#00"}},
+        {"left lights a dark bar", {WithTail(BlankFrameLine)}, 0, 269, 55, TMouseButton::mbLeft,
+         {ssLeft}, {kLitBar}},
+        {"right darkens a lit bar", {WithTail(kLitBar)}, 0, 269, 55, TMouseButton::mbRight,
+         {ssRight}, {BlankFrameLine}},
+        {"both darken a lit bar", {kLitBar}, 0, 269, 55, TMouseButton::mbRight,
+         {ssLeft, ssRight}, {BlankFrameLine}},
+        {"the point of the first digit", {BlankFrameLine}, 0, 65, 100, TMouseButton::mbLeft,
+         {ssLeft}, {"db #80,#00,#00,#00,#00,#00,#00,#00,#00"}},
         {"the point of the last digit", {"db #80,#00,#00,#00,#00,#00,#00,#00,#00"}, 0, 613, 100,
-         Qt::LeftButton, Qt::LeftButton, {"db #80,#00,#00,#00,#00,#00,#00,#00,#80"}},
+         TMouseButton::mbLeft, {ssLeft}, {"db #80,#00,#00,#00,#00,#00,#00,#00,#80"}},
         {"only the current line",
          {"db #11,#11,#11,#11,#11,#11,#11,#11,#11", BlankFrameLine, "other"}, 1, 269, 55,
-         Qt::LeftButton, Qt::LeftButton,
+         TMouseButton::mbLeft, {ssLeft},
          {"db #11,#11,#11,#11,#11,#11,#11,#11,#11", kLitBar, "other"}},
     };
     for (const Case& c : cases) {
@@ -55,7 +55,7 @@ TEST_F(MouseEditing, APressThatChangesABitWritesTheLineAndRedraws) {
 
 TEST_F(MouseEditing, TheDisplayShowsTheLitBar) {
     SetLines({BlankFrameLine});
-    Press(269, 55, Qt::LeftButton);
+    Press(269, 55, TMouseButton::mbLeft);
     // Display (269, 55) is cell pixel (40, 20) of digit 3, inside the upper right bar.
     const uint8_t* sheet = form->ImageSegments->Bitmap()->ScanLine(20) + 3 * (45 * 1 + 40);
     EXPECT_EQ(DisplayPixel(269, 55), (std::array<uint8_t, 3>{sheet[0], sheet[1], sheet[2]}));
@@ -68,19 +68,19 @@ TEST_F(MouseEditing, EventsThatChangeNoBitDoNothing) {
         std::string what;
         std::vector<AnsiString> lines;
         int x, y;
-        Qt::MouseButton button;
-        Qt::MouseButtons held;
+        TMouseButton button;
+        TShiftState held;
     };
     std::vector<Case> cases = {
-        {"left over a lit bar", {WithTail(kLitBar)}, 269, 55, Qt::LeftButton, Qt::LeftButton},
-        {"right over a dark bar", {WithTail(BlankFrameLine)}, 269, 55, Qt::RightButton,
-         Qt::RightButton},
-        {"both over a dark bar", {WithTail(BlankFrameLine)}, 269, 55, Qt::RightButton,
-         Qt::LeftButton | Qt::RightButton},
-        {"middle alone", {WithTail(BlankFrameLine)}, 269, 55, Qt::MiddleButton, Qt::MiddleButton},
-        {"inside the upper loop", {WithTail(BlankFrameLine)}, 47, 55, Qt::LeftButton,
-         Qt::LeftButton},
-        {"no current line: an empty list", {}, 269, 55, Qt::LeftButton, Qt::LeftButton},
+        {"left over a lit bar", {WithTail(kLitBar)}, 269, 55, TMouseButton::mbLeft, {ssLeft}},
+        {"right over a dark bar", {WithTail(BlankFrameLine)}, 269, 55, TMouseButton::mbRight,
+         {ssRight}},
+        {"both over a dark bar", {WithTail(BlankFrameLine)}, 269, 55, TMouseButton::mbRight,
+         {ssLeft, ssRight}},
+        {"middle alone", {WithTail(BlankFrameLine)}, 269, 55, TMouseButton::mbMiddle, {ssMiddle}},
+        {"inside the upper loop", {WithTail(BlankFrameLine)}, 47, 55, TMouseButton::mbLeft,
+         {ssLeft}},
+        {"no current line: an empty list", {}, 269, 55, TMouseButton::mbLeft, {ssLeft}},
     };
     // Rows 34 and 105, the margins, and the gap between digits 0 and 1, each
     // probed at positions that would hit a segment in the other coordinate.
@@ -91,7 +91,7 @@ TEST_F(MouseEditing, EventsThatChangeNoBitDoNothing) {
     };
     for (auto [x, y] : outside)
         cases.push_back({"outside the digits at " + std::to_string(x) + "," + std::to_string(y),
-                         {WithTail(BlankFrameLine)}, x, y, Qt::LeftButton, Qt::LeftButton});
+                         {WithTail(BlankFrameLine)}, x, y, TMouseButton::mbLeft, {ssLeft}});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SetLines(c.lines);
@@ -109,17 +109,17 @@ TEST_F(MouseEditing, EventsThatChangeNoBitDoNothing) {
 
 TEST_F(MouseEditing, DraggingLightsWhatThePointerIsOverAtMoveEvents) {
     SetLines({BlankFrameLine});
-    Move(201, 55, Qt::NoButton); // no button held: nothing
+    Move(201, 55, {}); // no button held: nothing
     EXPECT_EQ(Lines().Get(0), BlankFrameLine);
-    Press(201, 55, Qt::LeftButton);      // digit 2, upper right bar
-    Move(251, 55, Qt::LeftButton);       // digit 3, inside the upper loop: no segment
-    Move(269, 55, Qt::LeftButton);       // digit 3, upper right bar
-    Move(269 + 68, 100, Qt::LeftButton); // digit 4, decimal point
-    Release(269 + 68, 100, Qt::LeftButton);
-    Move(269 + 136, 55, Qt::NoButton); // released: nothing
+    Press(201, 55, TMouseButton::mbLeft); // digit 2, upper right bar
+    Move(251, 55, {ssLeft});              // digit 3, inside the upper loop: no segment
+    Move(269, 55, {ssLeft});              // digit 3, upper right bar
+    Move(269 + 68, 100, {ssLeft});        // digit 4, decimal point
+    Release(269 + 68, 100, TMouseButton::mbLeft);
+    Move(269 + 136, 55, {}); // released: nothing
     EXPECT_EQ(Lines().Get(0), "db #00,#00,#02,#02,#80,#00,#00,#00,#00");
-    Press(269, 55, Qt::RightButton);
-    Move(201, 55, Qt::RightButton);
+    Press(269, 55, TMouseButton::mbRight);
+    Move(201, 55, {ssRight});
     EXPECT_EQ(Lines().Get(0), "db #00,#00,#00,#00,#80,#00,#00,#00,#00");
 }
 

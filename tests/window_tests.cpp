@@ -1,17 +1,13 @@
 #include "tests/FormFixture.h"
 
-#include <QMessageBox>
-#include <QPaintEvent>
-#include <QPushButton>
-#include <QTimer>
+#include <array>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 #include "app/FormLayout.h"
-#include "platform/qt/ListView.h"
-#include "tests/MessageBoxAnswer.h"
 
 namespace {
 
@@ -30,18 +26,23 @@ TControl* ControlOf(TFormMain* f, const TControlRow& row) {
         row.Field);
 }
 
+// Where the system has a control: left, top, width, height.
+std::array<int, 4> Geometry(const TControl& control) {
+    const TRect r = drive::PlaceOf(control);
+    return {r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top};
+}
+
 TEST_F(Window, HasTheFixedSizeAndCaption) {
-    QWidget* w = WidgetOf(form);
     EXPECT_EQ(form->Caption(), "VORKAN v1.0");
-    EXPECT_EQ(w->width(), 671);
-    EXPECT_EQ(w->height(), 614);
-    EXPECT_EQ(w->minimumSize(), w->maximumSize()) << "the window must not be resizable";
-    const Qt::WindowFlags flags = w->windowFlags();
-    EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
-    EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
-    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
-    EXPECT_FALSE(flags & Qt::WindowContextHelpButtonHint);
-    EXPECT_FALSE(w->windowIcon().isNull());
+    EXPECT_EQ(Geometry(*form)[2], 671);
+    EXPECT_EQ(Geometry(*form)[3], 614);
+    const drive::TWindowFrame frame = drive::FrameOf(*form);
+    EXPECT_FALSE(frame.Resizable) << "the window must not be resizable";
+    EXPECT_TRUE(frame.MinimizeButton);
+    EXPECT_TRUE(frame.SystemMenu);
+    EXPECT_FALSE(frame.MaximizeButton);
+    EXPECT_FALSE(frame.HelpButton);
+    EXPECT_TRUE(frame.HasIcon);
 }
 
 TEST_F(Window, EveryControlStandsWhereTheLayoutPutsIt) {
@@ -51,20 +52,19 @@ TEST_F(Window, EveryControlStandsWhereTheLayoutPutsIt) {
         if (!c)
             continue;
         ++controls;
-        const QWidget* w = WidgetOf(c);
-        const QWidget* parent = row.Parent ? WidgetOf(form->*row.Parent) : WidgetOf(form);
-        EXPECT_EQ(w->parentWidget(), parent) << row.Name;
-        EXPECT_EQ(w->geometry(), QRect(row.Left, row.Top, row.Width, row.Height)) << row.Name;
+        const TControl& parent = row.Parent ? static_cast<TControl&>(*(form->*row.Parent)) : *form;
+        EXPECT_TRUE(drive::IsChildOf(*c, parent)) << row.Name;
+        EXPECT_EQ(Geometry(*c), (std::array{row.Left, row.Top, row.Width, row.Height})) << row.Name;
         EXPECT_EQ(c->Visible(), row.Visible) << row.Name;
-        if (auto* button = dynamic_cast<QPushButton*>(WidgetOf(c))) {
-            EXPECT_EQ(button->text().toStdString(), row.Caption) << row.Name;
-            EXPECT_EQ(button->focusPolicy(), Qt::NoFocus) << row.Name;
+        if (dynamic_cast<TSpeedButton*>(c)) {
+            EXPECT_EQ(drive::TextOf(*c), row.Caption) << row.Name;
+            EXPECT_FALSE(drive::TakesFocus(*c)) << row.Name;
         }
     }
     EXPECT_EQ(controls, 22);
     // A few positions as the user sees them, from the window's top-left corner.
-    EXPECT_EQ(WidgetOf(form->ImageDisplay)->mapTo(WidgetOf(form), QPoint(0, 0)), QPoint(14, 25));
-    EXPECT_EQ(WidgetOf(form->ListBoxFrames)->geometry(), QRect(8, 176, 465, 430));
+    EXPECT_EQ(drive::OriginInWindow(*form->ImageDisplay), (std::pair{14, 25}));
+    EXPECT_EQ(Geometry(*form->ListBoxFrames), (std::array{8, 176, 465, 430}));
     EXPECT_EQ(form->SpeedButtonReverse->Caption(), "Reverse");
     EXPECT_EQ(form->SpeedButtonPrev->Caption(), "<");
     EXPECT_EQ(form->ImageDisplay->Bitmap()->Width(), 641);
@@ -78,32 +78,29 @@ TEST_F(Window, EveryControlStandsWhereTheLayoutPutsIt) {
 
 TEST_F(Window, StartsWithTheBlankFrameCurrentAndTheFocusInTheList) {
     form->Show();
-    QApplication::processEvents();
+    drive::ProcessEvents();
     EXPECT_EQ(Lines().Count(), 1);
     EXPECT_EQ(Lines().Get(0), BlankFrameLine);
     EXPECT_EQ(Lines().ItemIndex(), 0);
-    EXPECT_EQ(ListViewOf(form->ListBoxFrames)->HighlightedRow(), 0) << "the line is not highlighted";
+    EXPECT_EQ(drive::LookOf(*form->ListBoxFrames).HighlightedRow, 0)
+        << "the line is not highlighted";
     EXPECT_TRUE(form->ListBoxFrames->Focused());
-    EXPECT_FALSE(WidgetOf(form->ImageSegments)->isVisible());
-    EXPECT_FALSE(WidgetOf(form->ImageSel)->isVisible());
+    EXPECT_FALSE(drive::Showing(*form->ImageSegments));
+    EXPECT_FALSE(drive::Showing(*form->ImageSel));
     form->Close();
 }
 
 TEST_F(Window, AButtonClickLeavesTheFocusInTheList) {
     form->Show();
-    QApplication::processEvents();
+    drive::ProcessEvents();
     ASSERT_TRUE(form->ListBoxFrames->Focused());
     bool clicked = false;
     form->SpeedButtonIns->OnClick = [&](TObject*) { clicked = true; };
-    QWidget* button = WidgetOf(form->SpeedButtonIns);
-    const QPointF centre(button->width() / 2.0, button->height() / 2.0);
-    QMouseEvent press(QEvent::MouseButtonPress, centre, button->mapToGlobal(centre), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, centre, button->mapToGlobal(centre),
-                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(button, &press);
-    QApplication::sendEvent(button, &release);
-    QApplication::processEvents();
+    TSpeedButton& button = *form->SpeedButtonIns;
+    const int x = button.Width() / 2, y = button.Height() / 2;
+    drive::MouseDown(button, TMouseButton::mbLeft, {ssLeft}, x, y);
+    drive::MouseUp(button, TMouseButton::mbLeft, {}, x, y);
+    drive::ProcessEvents();
     EXPECT_TRUE(clicked);
     EXPECT_TRUE(form->ListBoxFrames->Focused());
     form->Close();
@@ -119,10 +116,9 @@ TEST_F(Window, AFailingHandlerIsReportedAndTheProgramGoesOn) {
     EXPECT_EQ(errors, (std::vector<AnsiString>{"List index out of bounds (-1)", "not ours"}));
     // A failing paint is reported after the paint, never inside it.
     form->OnPaint = [](TObject*) { throw Exception("paint failed"); };
-    QPaintEvent paint(WidgetOf(form)->rect());
-    QApplication::sendEvent(WidgetOf(form), &paint);
+    drive::PaintNow(*form);
     EXPECT_EQ(errors.size(), 2u) << "no box may open inside the paint";
-    QApplication::processEvents();
+    drive::ProcessEvents();
     EXPECT_EQ(errors.back(), "paint failed");
 }
 
@@ -142,12 +138,12 @@ TEST_F(Window, TheErrorBoxOfAFailingHandlerIsNeverEmpty) {
     Application->OnException = nullptr;
     for (const Case& c : cases) {
         form->SpeedButtonDup->OnClick = [&c](TObject*) { c.thrower(); };
-        SeenMessageBox seen;
-        const std::unique_ptr<QTimer> answer(AnswerNextMessageBox(BoxAnswer::ClickOk, seen));
+        drive::TShownBox seen;
+        const auto answer = drive::AnswerNextBox(drive::TBoxAction::ClickOk, &seen);
         form->SpeedButtonDup->Click();
-        EXPECT_FALSE(answer->isActive()) << c.what << ": no box was shown";
-        EXPECT_EQ(seen.text.toStdString(), c.shown) << c.what;
-        EXPECT_EQ(seen.icon, QMessageBox::Critical) << c.what;
+        EXPECT_EQ(answer->Answered(), 1) << c.what << ": no box was shown";
+        EXPECT_EQ(seen.Text, c.shown) << c.what;
+        EXPECT_EQ(seen.Icon, TBoxIcon::Error) << c.what;
     }
 }
 
@@ -161,8 +157,7 @@ TEST_F(Window, ControlsKnowWhenTheirWindowPaints) {
         seen = {form->Painting(), form->GroupBoxDisplay->Painting(), form->ImageDisplay->Painting(),
                 form->ListBoxFrames->Painting(), loose.Painting()};
     };
-    QPaintEvent paint(WidgetOf(form)->rect());
-    QApplication::sendEvent(WidgetOf(form), &paint);
+    drive::PaintNow(*form);
     EXPECT_EQ(seen, (std::vector<bool>{true, true, true, true, false}));
     EXPECT_FALSE(form->Painting());
     EXPECT_FALSE(form->ImageDisplay->Painting());
@@ -186,23 +181,14 @@ TEST(ErrorDisplay, AddsAFullStopAfterCharactersThatSortAfterIt) {
 }
 
 TEST(ErrorDisplay, ShowsAModalBoxWithTitleIconAndOneButton) {
-    QString text, title;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    int buttons = 0;
-    QTimer::singleShot(0, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        ASSERT_NE(box, nullptr);
-        text = box->text();
-        title = box->windowTitle();
-        icon = box->icon();
-        buttons = int(box->buttons().size());
-        box->button(QMessageBox::Ok)->click();
-    });
+    drive::TShownBox seen;
+    const auto answer = drive::AnswerNextBox(drive::TBoxAction::ClickOk, &seen);
     Application->ShowException(EOutOfResources("Unable to insert a line"));
-    EXPECT_EQ(text, "Unable to insert a line.");
-    EXPECT_EQ(title, "VORKAN");
-    EXPECT_EQ(icon, QMessageBox::Critical);
-    EXPECT_EQ(buttons, 1);
+    ASSERT_EQ(answer->Answered(), 1) << "no box was shown";
+    EXPECT_EQ(seen.Text, "Unable to insert a line.");
+    EXPECT_EQ(seen.Title, "VORKAN");
+    EXPECT_EQ(seen.Icon, TBoxIcon::Error);
+    EXPECT_EQ(seen.Buttons, TBoxButtons::Ok) << "one button, OK";
 }
 
 } // namespace

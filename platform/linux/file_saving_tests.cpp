@@ -3,8 +3,6 @@
 // attributes), and pipes, devices and dangling links as targets.
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -166,7 +164,7 @@ TEST(SavingFile, IsNamedAfterTheTargetWithinTheNameLimit) {
 // ---- saving: the old file stays whole on every failure
 
 TEST_F(FileSaving, SaveThatCannotCreateTheFileKeepsEverything) {
-    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.txt"));
+    ASSERT_TRUE(MakeFolder("folder.txt"));
     Write("plain", "a file, not a folder");
     TStringList list;
     list.Add(kTopBar);
@@ -181,8 +179,8 @@ TEST_F(FileSaving, SaveThatCannotCreateTheFileKeepsEverything) {
     for (const Case& c : cases)
         EXPECT_EQ(SaveMessage(list, Path(c.name)),
                   "Cannot create file \"" + Path(c.name) + "\". " + AnsiString(c.reason));
-    EXPECT_EQ(Entries(), (QStringList{"folder.txt", "plain"}));
-    EXPECT_TRUE(Entries("folder.txt").isEmpty());
+    EXPECT_EQ(Entries(), (Names{"folder.txt", "plain"}));
+    EXPECT_TRUE(Entries("folder.txt").empty());
 }
 
 TEST_F(FileSaving, AReadOnlyFileOrFolderIsNotReplaced) {
@@ -192,11 +190,11 @@ TEST_F(FileSaving, AReadOnlyFileOrFolderIsNotReplaced) {
     // with no backup could lose the file); and a new file in that folder.
     Write("readonly.txt", "old text\r\n");
     ASSERT_EQ(chmod(Path("readonly.txt").c_str(), 0444), 0);
-    ASSERT_TRUE(QDir(dir.path()).mkdir("closed"));
+    ASSERT_TRUE(MakeFolder("closed"));
     Write("closed/seq.txt", "old text\r\n");
     ASSERT_EQ(chmod(Path("closed/seq.txt").c_str(), 0666), 0);
     ASSERT_EQ(chmod(Path("closed").c_str(), 0555), 0);
-    ASSERT_EQ(chmod(dir.path().toLocal8Bit().constData(), 0777), 0);
+    ASSERT_EQ(chmod(Folder().c_str(), 0777), 0);
 
     for (const char* name : {"readonly.txt", "closed/seq.txt", "closed/new.txt"}) {
         const AnsiString path = Path(name);
@@ -211,8 +209,8 @@ TEST_F(FileSaving, AReadOnlyFileOrFolderIsNotReplaced) {
             << name;
     }
     chmod(Path("closed").c_str(), 0755);
-    EXPECT_EQ(Entries(), (QStringList{"closed", "readonly.txt"}));
-    EXPECT_EQ(Entries("closed"), QStringList{"seq.txt"});
+    EXPECT_EQ(Entries(), (Names{"closed", "readonly.txt"}));
+    EXPECT_EQ(Entries("closed"), Names{"seq.txt"});
 }
 
 TEST_F(FileSaving, AWriteThatFailsKeepsTheOldFile) {
@@ -223,14 +221,14 @@ TEST_F(FileSaving, AWriteThatFailsKeepsTheOldFile) {
         list.Add(kTopBar);
     EXPECT_EQ(SaveMessageUnderSizeLimit(list, Path("seq.txt"), 64), "Stream write error");
     EXPECT_EQ(Read("seq.txt"), old);
-    EXPECT_EQ(Entries(), QStringList{"seq.txt"}) << "the new file was left behind";
+    EXPECT_EQ(Entries(), Names{"seq.txt"}) << "the new file was left behind";
 }
 
 // A full disk: a small file system of its own, filled up, in a child process
 // with its own view of the mounts. Needs the right to mount.
 TEST_F(FileSaving, AFullDiskKeepsTheOldFile) {
     const AnsiString root = Path("small");
-    ASSERT_TRUE(QDir(dir.path()).mkdir("small"));
+    ASSERT_TRUE(MakeFolder("small"));
     const AnsiString out = InChild([&] {
         if (unshare(CLONE_NEWNS) != 0 ||
             mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
@@ -251,13 +249,10 @@ TEST_F(FileSaving, AFullDiskKeepsTheOldFile) {
         for (int i = 0; i < 1000; ++i)
             list.Add(kTopBar);
         AnsiString out = SaveMessage(list, seq);
-        QFile back(QString::fromStdString(seq));
-        back.open(QIODevice::ReadOnly);
-        out += back.readAll() == QByteArray(old.c_str()) ? "|old file whole" : "|old file lost";
-        out += "|" + QDir(QString::fromStdString(root))
-                         .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
-                         .join(",")
-                         .toStdString();
+        out += Read("small/seq.txt") == old ? "|old file whole" : "|old file lost";
+        out += "|";
+        for (const std::string& name : Entries("small"))
+            out += (out.back() == '|' ? "" : ",") + name;
         return out;
     });
     if (out == "skip")
@@ -268,7 +263,7 @@ TEST_F(FileSaving, AFullDiskKeepsTheOldFile) {
 // The new file is named after the target: a target whose name has the
 // longest length the folder allows is saved all the same.
 TEST_F(FileSaving, TheLongestNameIsSaved) {
-    const long nameMax = pathconf(dir.path().toLocal8Bit().constData(), _PC_NAME_MAX);
+    const long nameMax = pathconf(Folder().c_str(), _PC_NAME_MAX);
     ASSERT_GT(nameMax, 14);
     for (const AnsiString& name :
          {AnsiString(size_t(nameMax), 'n'), AnsiString(size_t(nameMax) - 14, 'm')}) {
@@ -278,7 +273,7 @@ TEST_F(FileSaving, TheLongestNameIsSaved) {
         EXPECT_EQ(SaveMessage(list, Path(name.c_str())), "saved") << name.size();
         EXPECT_EQ(Read(name.c_str()), kTopBar + "\r\n") << name.size();
         EXPECT_EQ(Entries().size(), 1) << name.size();
-        QFile::remove(QString::fromLocal8Bit(Path(name.c_str()).c_str()));
+        std::filesystem::remove(FsPath(Path(name.c_str())));
     }
 }
 
@@ -306,7 +301,7 @@ TEST_F(FileSaving, SaveKeepsPermissionsAndFollowsLinks) {
     struct stat linkInfo {};
     ASSERT_EQ(lstat(Path("link.txt").c_str(), &linkInfo), 0);
     EXPECT_TRUE(S_ISLNK(linkInfo.st_mode)) << "the link was replaced by a file";
-    EXPECT_EQ(Entries(), (QStringList{"kept.txt", "link.txt", "new.txt"}));
+    EXPECT_EQ(Entries(), (Names{"kept.txt", "link.txt", "new.txt"}));
 }
 
 // Writing a pipe or a device could wait for ever on its reader: such a file
@@ -420,7 +415,7 @@ TEST_F(FileSaving, ASaveKeepsWhatTheFileWas) {
     };
     // The backup of a file whose folder takes none goes to the user's cache
     // folder, here cache/xdg, which the first such save makes.
-    ASSERT_TRUE(QDir(dir.path()).mkdir("cache"));
+    ASSERT_TRUE(MakeFolder("cache"));
     ASSERT_EQ(chown(Path("cache").c_str(), nobody, nogroup), 0);
     int number = 0;
     for (const Case& c : cases) {
@@ -429,7 +424,7 @@ TEST_F(FileSaving, ASaveKeepsWhatTheFileWas) {
             continue;
         }
         const AnsiString folder = "f" + std::to_string(++number);
-        ASSERT_TRUE(QDir(dir.path()).mkdir(QString::fromStdString(folder)));
+        ASSERT_TRUE(MakeFolder(folder));
         const AnsiString file = folder + "/seq.txt", other = folder + "/other.txt";
         Write(file.c_str(), "old text\r\n");
         if (c.secondLink) {
@@ -464,10 +459,10 @@ TEST_F(FileSaving, ASaveKeepsWhatTheFileWas) {
         EXPECT_EQ(after, before) << c.what;
         chmod(Path(folder.c_str()).c_str(), 0755);
         EXPECT_EQ(Entries(folder.c_str()),
-                  c.secondLink ? (QStringList{"other.txt", "seq.txt"}) : QStringList{"seq.txt"})
+                  c.secondLink ? (Names{"other.txt", "seq.txt"}) : Names{"seq.txt"})
             << c.what;
     }
-    EXPECT_TRUE(Entries("cache").isEmpty()) << "a backup, its note or an empty folder was left";
+    EXPECT_TRUE(Entries("cache").empty()) << "a backup, its note or an empty folder was left";
 }
 
 // The inode flags a user sets with chattr (no dump, no access times) stay.
@@ -495,7 +490,7 @@ TEST_F(FileSaving, ASaveKeepsTheInodeFlags) {
 // default access list, the list's mask follows the mode asked for (rw-),
 // as for a file made by touch.
 TEST_F(FileSaving, ANewFileGetsWhatAnyNewFileGets) {
-    ASSERT_TRUE(QDir(dir.path()).mkdir("shared"));
+    ASSERT_TRUE(MakeFolder("shared"));
     const AnsiString list = AccessList(65534);
     if (setxattr(Path("shared").c_str(), "system.posix_acl_default", list.data(), list.size(),
                  0) != 0)
@@ -537,7 +532,7 @@ TEST_F(FileSaving, ABindMountedFileIsWrittenInPlace) {
     EXPECT_EQ(out, "saved");
     EXPECT_EQ(Read("source.txt"), kTopBar + "\r\n");
     EXPECT_EQ(Read("seq.txt"), "under the mount\r\n");
-    EXPECT_EQ(Entries(), (QStringList{"seq.txt", "source.txt"})) << "a backup was left";
+    EXPECT_EQ(Entries(), (Names{"seq.txt", "source.txt"})) << "a backup was left";
 }
 
 // A path as long as open() takes (4,090 bytes) is saved, by the rename way
@@ -579,7 +574,7 @@ TEST_F(FileSaving, ASuccessfulSaveRemovesItsOwnLeftoversOnly) {
     list.Add(kTopBar);
     for (bool inPlace : {false, true}) {
         for (const auto& entry : Entries())
-            QFile::remove(dir.filePath(entry));
+            std::filesystem::remove(FsPath(Path(entry)));
         Write("seq.txt", "old text\r\n");
         for (const char* name : {"seq.txt.saving-aB3dE9", "seq.txt.saving-000000",
                                  "other.txt.saving-aB3dE9", "seq.txt.backup-aB3dE9",
@@ -594,10 +589,10 @@ TEST_F(FileSaving, ASuccessfulSaveRemovesItsOwnLeftoversOnly) {
         }
         EXPECT_EQ(SaveMessage(list, Path("seq.txt")), "saved") << inPlace;
         close(lock);
-        QStringList expected = {"other.txt.saving-aB3dE9", "seq.txt", "seq.txt.backup-aB3dE9",
+        Names expected = {"other.txt.saving-aB3dE9", "seq.txt", "seq.txt.backup-aB3dE9",
                                 "seq.txt.saving-Held01", "seq.txt.saving-in-use"};
         if (inPlace)
-            expected.insert(1, "second");
+            expected.insert(expected.begin() + 1, "second");
         EXPECT_EQ(Entries(), expected) << (inPlace ? "in place" : "rename way");
     }
 }
@@ -614,7 +609,7 @@ TEST_F(FileSaving, AFailingWriteInPlacePutsTheOldBytesBack) {
     EXPECT_EQ(Read("seq.txt"), old);
     EXPECT_EQ(Read("other.txt"), old);
     EXPECT_EQ(KeptOf(Path("seq.txt")).links, 2u);
-    EXPECT_EQ(Entries(), (QStringList{"other.txt", "seq.txt"})) << "the backup was left";
+    EXPECT_EQ(Entries(), (Names{"other.txt", "seq.txt"})) << "the backup was left";
 }
 
 // Old bytes that no file may hold under the limit cannot be kept in a
@@ -628,13 +623,13 @@ TEST_F(FileSaving, AnInPlaceSaveWithNoRoomForTheBackupIsRefused) {
     EXPECT_EQ(SaveMessageUnderSizeLimit(list, Path("seq.txt"), 64),
               "Cannot create file \"" + Path("seq.txt") + "\". " + SysErrorMessage(EFBIG));
     EXPECT_EQ(Read("seq.txt"), old);
-    EXPECT_EQ(Entries(), (QStringList{"other.txt", "seq.txt"})) << "the backup was left";
+    EXPECT_EQ(Entries(), (Names{"other.txt", "seq.txt"})) << "the backup was left";
 }
 
 // A link to a file that is not there yet: the file is made where the link
 // points, and the link stays a link.
 TEST_F(FileSaving, ADanglingLinkGetsItsFileMade) {
-    ASSERT_TRUE(QDir(dir.path()).mkdir("sub"));
+    ASSERT_TRUE(MakeFolder("sub"));
     ASSERT_EQ(symlink("sub/first.txt", Path("relative.txt").c_str()), 0);
     ASSERT_EQ(symlink(Path("sub/second.txt").c_str(), Path("absolute.txt").c_str()), 0);
     ASSERT_EQ(symlink("relative.txt", Path("chain.txt").c_str()), 0);
@@ -652,7 +647,7 @@ TEST_F(FileSaving, ADanglingLinkGetsItsFileMade) {
     }
     EXPECT_EQ(SaveMessage(list, Path("loop.txt")),
               "Cannot create file \"" + Path("loop.txt") + "\". " + SysErrorMessage(ELOOP));
-    EXPECT_EQ(Entries("sub"), (QStringList{"first.txt", "second.txt"}));
+    EXPECT_EQ(Entries("sub"), (Names{"first.txt", "second.txt"}));
 }
 
 // Save goes where open() of the name goes, so the system's refusals are its
@@ -704,8 +699,8 @@ TEST_F(FileSaving, ALinkTheSystemRefusesToFollowIsNotSavedThrough) {
         EXPECT_EQ(said, c.saveSays + "\n" + c.loadSays) << c.name;
     }
     EXPECT_EQ(Read("home/important.txt"), "precious\r\n");
-    EXPECT_EQ(Entries("home"), QStringList{"important.txt"});
-    EXPECT_EQ(Entries("shared"), (QStringList{"new.txt", "seq.txt"}));
+    EXPECT_EQ(Entries("home"), Names{"important.txt"});
+    EXPECT_EQ(Entries("shared"), (Names{"new.txt", "seq.txt"}));
 
     // The same folder, the same file, the owner's own link: followed.
     const AnsiString own = AsUser(owner, [&] {

@@ -2,9 +2,9 @@
 // that cannot be read, and files that are no regular files.
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
 #include <functional>
 #include <linux/loop.h>
 #include <sys/ioctl.h>
@@ -125,7 +125,7 @@ TEST_F(StringsFile, AppendingAListToItselfDoublesIt) {
 // ---- reading failures
 
 TEST_F(StringsFile, AFileThatCannotBeOpenedChangesNothing) {
-    ASSERT_TRUE(QDir(dir.path()).mkdir("folder"));
+    ASSERT_TRUE(MakeFolder("folder"));
     struct Case {
         const char* name;
         const char* reason;
@@ -152,8 +152,8 @@ TEST_F(StringsFile, AFileThatCannotBeOpenedChangesNothing) {
 }
 
 TEST_F(StringsFile, ARelativeNameIsReportedWithItsFullPath) {
-    const QString before = QDir::currentPath();
-    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(FsPath(Folder()));
     TStringList list;
     AnsiString message;
     try {
@@ -161,7 +161,7 @@ TEST_F(StringsFile, ARelativeNameIsReportedWithItsFullPath) {
     } catch (const EFOpenError& e) {
         message = e.Message();
     }
-    QDir::setCurrent(before);
+    std::filesystem::current_path(before);
     EXPECT_EQ(message,
               "Cannot open file \"" + Path("missing.txt") + "\". No such file or directory");
 }

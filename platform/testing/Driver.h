@@ -1,0 +1,254 @@
+// What a user, or another program, does to the real native controls of the
+// window, and what an observer can see of them: for the tests that drive the
+// window through the system's own events. Declared in the layer's terms
+// only; each system implements it beside its native objects (Qt:
+// platform/qt/Driver*.cpp), in a library that only the tests link. The
+// program never includes it.
+//
+// Every input goes to the control's native object as the system's own event
+// and is handled before the call returns, as the system hands events to a
+// window: the handlers it runs have run. Coordinates are pixels of the
+// control's client area (inside any frame or border it draws).
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/Forms.h"
+
+namespace drive {
+
+// ---------------------------------------------------------------- the program's set-up
+
+// Called before the application is made: a program that drives the window
+// needs no screen, unless the user named one for it. Qt: the offscreen
+// platform unless QT_QPA_PLATFORM names another. Win32: nothing, Wine's
+// desktop serves.
+void UseNoScreen();
+
+// Handles every event that is waiting (posted work, timers due, repaints),
+// then returns. Qt: QApplication::processEvents(). Win32: PeekMessage with
+// PM_REMOVE, TranslateMessage and DispatchMessage until none is left.
+void ProcessEvents();
+
+// ---------------------------------------------------------------- keys and the mouse
+
+struct TKeyFlags {
+    // A repeat of a key held down.
+    bool Repeat = false;
+    // The key of the numeric keypad (Enter there rather than Return).
+    bool Keypad = false;
+};
+
+// The key goes down in `control` with the modifiers of `shift` held and
+// types `typed` (the bytes of the program's 8-bit text; empty: a key that
+// types nothing). No release follows. The key is what the system reports
+// for such a press, e.g. Shift+Tab. Qt: a QKeyEvent KeyPress of the Qt key
+// for `key` (Key_Backtab for Shift+Tab, Key_Enter with the keypad modifier),
+// the text as Latin-1. Win32: the keyboard state set so that the modifiers
+// read as held (SetKeyboardState), WM_KEYDOWN with `key` as the virtual key
+// (bit 30 of lParam for a repeat, bit 24 for the keypad's Enter), then
+// WM_CHAR for each byte typed, sent to the control's window; the keyboard
+// state restored after.
+void PressKey(TControl& control, TKey key, TShiftState shift = {}, std::string_view typed = {},
+              TKeyFlags flags = {});
+
+// A mouse button goes down, the pointer moves, a button comes up, at (x, y)
+// of `control`. `held` gives the modifier keys and the buttons held after
+// the event (ssLeft, ssRight, ssMiddle). Qt: a QMouseEvent to the widget, or
+// to the viewport of a scroll area, with its global position mapped from the
+// widget. Win32: WM_LBUTTONDOWN (RBUTTON, MBUTTON), WM_MOUSEMOVE,
+// WM_LBUTTONUP with the MK_ flags of `held` in wParam and (x, y) in lParam,
+// sent to the control's window.
+void MouseDown(TControl& control, TMouseButton button, TShiftState held, int x, int y);
+void MouseMove(TControl& control, TShiftState held, int x, int y);
+void MouseUp(TControl& control, TMouseButton button, TShiftState held, int x, int y);
+
+// ---------------------------------------------------------------- painting
+
+// The control paints itself now, as when the system finds it uncovered, and
+// its children with it; done before this returns. A window that is not shown
+// is still asked, as a system does when told to. Qt: repaint() of a shown
+// widget; a QPaintEvent sent to a hidden one. Win32: RedrawWindow with
+// RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN; WM_PAINT sent to a
+// hidden window.
+void PaintNow(TControl& control);
+
+// Counts the paints of one control from the moment it is made. Qt: an event
+// filter that counts QEvent::Paint. Win32: the window subclassed
+// (SetWindowSubclass) to count WM_PAINT.
+class TPaintCounter {
+public:
+    virtual ~TPaintCounter() = default;
+    virtual int Count() const = 0;
+};
+std::unique_ptr<TPaintCounter> CountPaints(TControl& control);
+
+// ---------------------------------------------------------------- message boxes and file dialogs
+
+// A wait for the program's next modal box or file dialog, which the user
+// then answers. Made before the code that opens it, it acts once the box or
+// dialog is shown, from within the program's own modal loop; destroying it
+// ends the wait. Qt: a timer that looks at QApplication::activeModalWidget().
+// Win32: a timer (SetTimer, which the modal loop dispatches) that looks for
+// an enabled window of the class #32770 owned by the program's thread
+// (EnumThreadWindows) and tells a box from a file dialog by its controls.
+class TModalWait {
+public:
+    virtual ~TModalWait() = default;
+    // How many it has answered: 1 once done, 0 while it still waits.
+    virtual int Answered() const = 0;
+};
+
+// How the user answers a box.
+enum class TBoxAction { ClickYes, ClickNo, ClickOk, PressReturn, PressEscape, Close };
+
+// What a box showed when it was answered. A feature the layer never asks
+// for (a warning icon, other buttons) reads as nothing.
+struct TShownBox {
+    AnsiString Text, Title;
+    std::optional<TBoxIcon> Icon;
+    std::optional<TBoxButtons> Buttons;
+    // The button that Return presses.
+    std::optional<TBoxAnswer> DefaultButton;
+    // The box, not the window beneath it, held the keyboard focus.
+    bool HadFocus = false;
+};
+
+// Answers the next message box as `action` says, noting first what it
+// showed in `shown` (when given; it must outlive the wait). Qt: a
+// QMessageBox; the text, title, icon, standard and default buttons read from
+// it; clicks through QAbstractButton::click(), keys as a press and release
+// to the focus widget, close() for Close. Win32: the #32770 box's static
+// text (control 0xFFFF), its title, its icon (STM_GETICON of control 0x14,
+// compared with LoadIcon(nullptr, IDI_ERROR)), its buttons by id (IDOK,
+// IDYES, IDNO) and default (DM_GETDEFID); BM_CLICK for a click, WM_KEYDOWN
+// VK_RETURN or VK_ESCAPE to the focus window, and WM_CLOSE for Close; the
+// focus read with GetFocus() after the box is active.
+std::unique_ptr<TModalWait> AnswerNextBox(TBoxAction action, TShownBox* shown = nullptr);
+
+// What a file dialog showed when it was answered.
+struct TShownFileDialog {
+    AnsiString Title;
+    // The folder it shows, as a full path, and the name in its name field
+    // (relative to that folder; empty for none).
+    AnsiString Folder, Name;
+    // "Description", "*.ext;*.other" for each entry of its list of types.
+    std::vector<std::pair<AnsiString, AnsiString>> Filters;
+    AnsiString DefaultExt;
+    bool Saving = false;
+    // Only the name of a file that exists is taken.
+    bool MustExist = false;
+    // Taking the name of a file that exists asks first.
+    bool PromptsOverwrite = false;
+    // Accepting the name left the dialog open (it asked, and was told no).
+    bool StayedOpen = false;
+};
+
+// Answers the next file dialog: `name` typed into its name field and
+// accepted as the user's Return does, or the dialog cancelled when there is
+// no name. Noted in `shown` when given (it must outlive the wait). A dialog
+// still open after its name was accepted is noted and cancelled. Qt: a
+// QFileDialog; its title, directory, selected file, name filters, default
+// suffix, accept and file mode, and overwrite option read from it; the name
+// set in its "fileNameEdit" with the listing's selection cleared, then
+// accept(), and reject() for a cancel. Win32: the common file dialog; its
+// title, CDM_GETFOLDERPATH and CDM_GETSPEC; what it does not show (the
+// patterns of its types, the default extension, its flags, open or save)
+// from the request platform/win32's NativeRunFileDialog keeps for the dialog
+// it is showing; the name set with CDM_SETCONTROLTEXT on the name field
+// (edt1, or cmb13), IDOK clicked, and IDCANCEL to cancel.
+std::unique_ptr<TModalWait> AnswerNextFileDialog(const std::optional<AnsiString>& name,
+                                                 TShownFileDialog* shown = nullptr);
+
+// Cancels every file dialog the program shows while it lives; Answered()
+// counts them. For code that must show none.
+std::unique_ptr<TModalWait> CancelEveryFileDialog();
+
+// ---------------------------------------------------------------- the clipboard
+
+// Formats another program asks the clipboard for. Text: the 8-bit text as
+// bytes (Qt: "text/plain"; Win32: CF_TEXT). UnicodeText: the same text as
+// Unicode, read as UTF-8 (Qt: "text/plain;charset=utf-8"; Win32:
+// CF_UNICODETEXT). Html: a marked-up text (Qt: "text/html"; Win32: the
+// registered "HTML Format").
+enum class TClipboardFormat { Text, UnicodeText, Html };
+
+// Another program takes the clipboard and puts `bytes` there in `format`
+// alone. Qt: QClipboard::setMimeData. Win32: OpenClipboard(nullptr),
+// EmptyClipboard, SetClipboardData, CloseClipboard.
+void PutOnClipboard(TClipboardFormat format, std::string_view bytes);
+// The clipboard's content in `format` as another program reads it; nothing
+// when the clipboard does not offer that format. Qt: the QClipboard's
+// mimeData(). Win32: IsClipboardFormatAvailable and GetClipboardData.
+std::optional<std::string> ReadClipboard(TClipboardFormat format);
+// Only the size of the content in `format` (0 when not offered), read
+// without a copy: for a program close to its memory limit.
+size_t ClipboardSize(TClipboardFormat format);
+
+// ---------------------------------------------------------------- what an observer sees
+
+// Whether the system shows the control: it and every window it sits in are
+// shown. Qt: QWidget::isVisible(). Win32: IsWindowVisible().
+bool Showing(const TControl& control);
+
+// The control's place in its native parent's client area; for a window, its
+// client area's size. Qt: QWidget::geometry(). Win32: GetWindowRect mapped
+// to the parent's client area (MapWindowPoints); GetClientRect for a window.
+TRect PlaceOf(const TControl& control);
+// The control's top-left corner in its window's client area. Qt: mapTo() the
+// window. Win32: MapWindowPoints to the top-level window.
+std::pair<int, int> OriginInWindow(const TControl& control);
+// Whether the system has `control` as a direct child of `parent`. Qt:
+// parentWidget(). Win32: GetAncestor(GA_PARENT).
+bool IsChildOf(const TControl& control, const TControl& parent);
+// The caption the system shows: a button's text, a window's title. Qt:
+// QAbstractButton::text() or windowTitle(). Win32: GetWindowTextW as UTF-8.
+AnsiString TextOf(const TControl& control);
+// Whether the user can give the control the keyboard focus (a click, Tab).
+// Qt: a focus policy other than Qt::NoFocus. Win32: a window that keeps the
+// focus it is given (WS_TABSTOP, or no WM_SETFOCUS passed on at once).
+bool TakesFocus(const TControl& control);
+
+// How a window's frame lets the user handle it.
+struct TWindowFrame {
+    bool Resizable = false;
+    bool MinimizeButton = false, MaximizeButton = false, HelpButton = false;
+    bool SystemMenu = false;
+    bool HasIcon = false;
+};
+// Qt: the window flags, minimumSize() against maximumSize(), windowIcon().
+// Win32: WS_THICKFRAME, WS_MINIMIZEBOX, WS_MAXIMIZEBOX, WS_SYSMENU,
+// WS_EX_CONTEXTHELP, and WM_GETICON.
+TWindowFrame FrameOf(const TForm& form);
+
+// A list as it is drawn.
+struct TListLook {
+    // The first row shown, whole rows its client area holds, their height.
+    int TopRow = 0, RowsShown = 0, RowHeight = 0;
+    // The row drawn as the current one; -1 for none.
+    int HighlightedRow = -1;
+    int ClientWidth = 0, ClientHeight = 0;
+};
+// Qt: the list's view. Win32: LB_GETTOPINDEX, LB_GETITEMHEIGHT, the row the
+// owner-drawn list draws selected, GetClientRect.
+TListLook LookOf(const TListBox& list);
+// What row `row` shows, one byte for each character. Qt: the view's row text
+// as Latin-1. Win32: the text the owner-drawn list draws the row with (a list
+// without data keeps none for LB_GETTEXT).
+AnsiString RowText(const TListBox& list, int row);
+
+// What a list's native control was told of the changes to its lines, counted
+// from its start: each system's list counts the calls of TNativeList it gets.
+struct TListNews {
+    int Resets = 0, Inserts = 0, Removals = 0, ChangedLines = 0;
+    int Total() const { return Resets + Inserts + Removals + ChangedLines; }
+};
+TListNews NewsOf(const TListBox& list);
+
+} // namespace drive
