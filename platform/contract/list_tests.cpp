@@ -176,6 +176,12 @@ TEST_F(ListTest, DraggingWithTheLeftButtonGoesAlongTheRows) {
     EXPECT_EQ(Look().HighlightedRow, 1);
     drive::MouseMove(*box, {ssLeft}, 20, RowY(4));
     EXPECT_EQ(Look().HighlightedRow, 4);
+#ifndef _WIN32
+    // Qt's list tells each row the drag passes; Windows' list box may tell
+    // only the row the drag ends on, as the button comes up.
+    EXPECT_EQ(box->ItemIndex(), 4);
+    EXPECT_EQ(clicks, 2);
+#endif
     const int below = look.ClientHeight + 30;
     drive::MouseMove(*box, {ssLeft}, 20, below);
     EXPECT_EQ(Look().HighlightedRow, lastShown + 1);
@@ -183,7 +189,11 @@ TEST_F(ListTest, DraggingWithTheLeftButtonGoesAlongTheRows) {
     drive::ProcessEvents();
     ExpectCurrent(lastShown + 1);
     EXPECT_TRUE(InView(lastShown + 1));
+#ifdef _WIN32
     EXPECT_GE(clicks, 1);
+#else
+    EXPECT_EQ(clicks, 3);
+#endif
     const int clicksAfterDrag = clicks;
 
     drive::MouseMove(*box, {}, 20, RowY(7));
