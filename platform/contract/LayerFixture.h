@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -87,6 +89,11 @@ protected:
 
     static void Key(TKey key, TShiftState shift = {}, std::string_view typed = {}) {
         drive::PressKey(*box, key, shift, typed);
+    }
+    // Longer than the typing interval: the next character typed starts a
+    // search of its own, whatever an earlier test typed.
+    static void PauseTyping() {
+        std::this_thread::sleep_for(std::chrono::milliseconds(NativeTypingInterval() + 20));
     }
     static drive::TListLook Look() { return drive::LookOf(*box); }
     // The rows a page key moves by: the system's own convention.

@@ -6,7 +6,6 @@
 #include <cctype>
 #include <chrono>
 #include <iostream>
-#include <thread>
 
 namespace {
 
@@ -94,6 +93,7 @@ TEST_F(ListKeys, AKeyTakenOrFailedIsNotHandledByTheList) {
     };
     Key(TKey::Down);
     ExpectCurrent(0);
+    PauseTyping();
     Key(TKey('G'), {}, "g");
     ExpectCurrent(0);
     Key(TKey::End); // left as it was: the list handles it
@@ -159,8 +159,7 @@ TEST_F(ListKeys, TypedCharactersSearchForTheLineTheyStart) {
         auto startedAt = std::chrono::steady_clock::now();
         for (const char* t = c.typed; *t; ++t) {
             if (t == c.typed || !c.joined) {
-                // Longer than the interval: the character starts anew.
-                std::this_thread::sleep_for(interval + std::chrono::milliseconds(20));
+                PauseTyping();
                 startedAt = std::chrono::steady_clock::now();
             }
             const auto byte = static_cast<unsigned char>(*t);
