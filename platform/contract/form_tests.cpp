@@ -29,7 +29,7 @@ TEST_F(FormTest, AFixedFrameAroundTheClientArea) {
 
 // A control made before its parent had a window gets one with it, in its
 // place.
-TEST_F(FormTest, AControlPlacedBeforeItsParentIsPlacedAppearsWithIt) {
+TEST_F(FormTest, AControlPlacedBeforeItsParentAppearsWithIt) {
     auto* group = new TGroupBox(form);
     auto* inner = new TImage(form);
     inner->SetParent(group);
