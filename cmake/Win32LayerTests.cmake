@@ -16,3 +16,18 @@ find_program(VORKAN_XVFB_RUN xvfb-run REQUIRED)
 vorkan_wine_test(windows.layer LABELS unit TIMEOUT 300
   COMMAND ${VORKAN_XVFB_RUN} -a -s "-screen 0 1280x1024x24 -nolisten tcp"
           ${VORKAN_WINE} $<TARGET_FILE:windows_layer_tests> --gtest_brief=1)
+
+# The layer's own tests, the same sources as Linux's layer.contract
+# (VORKAN_LAYER_CONTRACT_TESTS), driven through the Win32 driver. They see
+# the layer's headers only: the Windows headers are shadowed for them as for
+# the program. Built once the Win32 driver library exists.
+if(TARGET vorkan_driver)
+  add_executable(windows_contract_tests ${VORKAN_LAYER_CONTRACT_TESTS})
+  target_link_libraries(windows_contract_tests PRIVATE vorkan_platform vorkan_driver GTest::gtest)
+  target_include_directories(windows_contract_tests BEFORE PRIVATE
+    ${CMAKE_SOURCE_DIR}/cmake/forbidden-includes)
+  target_include_directories(windows_contract_tests PRIVATE ${CMAKE_SOURCE_DIR})
+  vorkan_wine_test(windows.contract LABELS unit TIMEOUT 300
+    COMMAND ${VORKAN_XVFB_RUN} -a -s "-screen 0 1280x1024x24 -nolisten tcp"
+            ${VORKAN_WINE} $<TARGET_FILE:windows_contract_tests> --gtest_brief=1)
+endif()

@@ -41,7 +41,9 @@ LINUX_HEADER = re.compile(
     r'^\s*#\s*include\s*<((sys|linux|asm|bits)/[^>]*|(unistd|fcntl|malloc|dirent|pthread|sched'
     r'|grp|pwd|poll|dlfcn|termios|mntent|signal)\.h)>', re.M)
 LOCAL_INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
-PORTABLE_TESTS = "widget_tests_portable"
+# The tests every system builds: the portable widget tests and the layer's
+# own tests (platform/contract/), as each build names them.
+PORTABLE_TESTS = ("widget_tests_portable", "layer_contract_tests", "windows_contract_tests")
 
 BUILD_DIR = SOURCE_DIR = None
 
@@ -82,12 +84,13 @@ class LayerIncludesNoProgramHeader(unittest.TestCase):
 
 
 def portable_test_commands():
-    """(directory, source, arguments) of each source of the portable widget
-    tests, by the object folder their compile command writes to."""
+    """(directory, source, arguments) of each source of the tests every
+    system builds, by the object folder their compile command writes to."""
     found = []
     for entry in compile_commands(BUILD_DIR):
         args = entry.get("arguments") or shlex.split(entry["command"])
-        if "-o" in args and f"{PORTABLE_TESTS}.dir" in args[args.index("-o") + 1]:
+        if "-o" in args and any(f"{target}.dir" in args[args.index("-o") + 1]
+                                for target in PORTABLE_TESTS):
             source = os.path.normpath(os.path.join(entry["directory"], entry["file"]))
             found.append((entry["directory"], source, args))
     return found
@@ -106,17 +109,23 @@ class PortableWidgetTestsSeeTheDriverOnly(unittest.TestCase):
         self.commands = portable_test_commands()
         if not self.commands and "mingw" in build_compiler():
             self.skipTest("the Windows build has no widget tests of its own yet")
-        self.assertTrue(self.commands, f"no source of {PORTABLE_TESTS} in the build")
+        self.assertTrue(self.commands, f"no source of {', '.join(PORTABLE_TESTS)} in the build")
 
     def test_no_qt_header_compiles(self):
-        directory, source, args = self.commands[0]
-        ok, errors = compile_probe(directory, source, args,
-                                   '#include "platform/testing/Driver.h"\nint probe;\n')
-        self.assertTrue(ok, f"the driver's header does not compile there:\n{errors}")
-        for include in QT_HEADERS:
-            with self.subTest(include=include):
-                ok, _ = compile_probe(directory, source, args, f"#include {include}\nint probe;\n")
-                self.assertFalse(ok, f"#include {include} compiles in the portable widget tests")
+        # One source of each target: each has its own flags.
+        firsts = {}
+        for directory, source, args in self.commands:
+            target = next(t for t in PORTABLE_TESTS if f"{t}.dir" in args[args.index("-o") + 1])
+            firsts.setdefault(target, (directory, source, args))
+        for target, (directory, source, args) in firsts.items():
+            ok, errors = compile_probe(directory, source, args,
+                                       '#include "platform/testing/Driver.h"\nint probe;\n')
+            self.assertTrue(ok, f"the driver's header does not compile in {target}:\n{errors}")
+            for include in QT_HEADERS:
+                with self.subTest(target=target, include=include):
+                    ok, _ = compile_probe(directory, source, args,
+                                          f"#include {include}\nint probe;\n")
+                    self.assertFalse(ok, f"#include {include} compiles in {target}")
 
     def test_no_linux_header_is_named(self):
         offenders, seen = [], set()

@@ -1,5 +1,5 @@
-// One form for the Win32 layer's tests that drive its controls through
-// their own messages: a list where the main window has its frame list, and a
+// One form for the Win32 layer's tests that read its controls through their
+// own messages: a list where the main window has its frame list, and a
 // button beside it. Runs under Wine on an X server.
 #pragma once
 
@@ -73,15 +73,9 @@ protected:
         Application->OnException = [this](const Exception& e) { errors.push_back(e.Message()); };
         form->OnPaint = nullptr;
         Lines().Clear();
-        button->OnClick = [this](TObject*) { ++buttonClicks; };
         box->OnClick = [this](TObject* sender) {
             EXPECT_EQ(sender, box);
             ++clicks;
-        };
-        box->OnKeyDown = [this](TObject*, uint16_t& key, TShiftState shift) {
-            keys.push_back({TKey(key), shift});
-            if (keyHandler)
-                keyHandler(key);
         };
         form->RestoreFocus();
         Pump();
@@ -90,8 +84,6 @@ protected:
     }
     void TearDown() override {
         box->OnClick = nullptr;
-        box->OnKeyDown = nullptr;
-        button->OnClick = nullptr;
         Application->OnException = nullptr;
         Pump();
     }
@@ -119,20 +111,11 @@ protected:
             Ask(WM_CHAR, typed, 1);
         Ask(WM_KEYUP, key, 0xC0000001);
     }
-    void ClickList(UINT down, UINT up, WPARAM held, int y) {
-        Ask(down, held, MAKELPARAM(20, y));
-        Ask(up, 0, MAKELPARAM(20, y));
-        Pump();
-    }
-    int RowY(int row) const { return int(row - Ask(LB_GETTOPINDEX)) * 16 + 8; }
 
     static inline TForm* form = nullptr;
     static inline TListBox* box = nullptr;
     static inline TSpeedButton* button = nullptr;
     HWND list = nullptr;
     int clicks = 0;
-    int buttonClicks = 0;
-    std::vector<std::pair<TKey, TShiftState>> keys;
-    std::function<void(uint16_t&)> keyHandler;
     std::vector<AnsiString> errors;
 };

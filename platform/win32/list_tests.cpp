@@ -1,14 +1,18 @@
-// The Win32 list through its own messages: what the list box shows must be
-// the store; program changes raise no OnClick and the user's do; keys,
-// clicks and typed characters reach the list box's rules, and a key they
-// used does nothing more.
+// What only the Win32 list shows: the system list box's own count,
+// selection, top row and scroll bar, its drawing through GDI, and the code
+// page its typed characters come in. Every promise the list keeps on every
+// system (index rules, keys, typed search, clicks, drags, OnClick) is in
+// platform/contract/, run here as windows.contract; these read the list box
+// through its LB_ messages, so they stay with Win32.
 #include "platform/win32/Win32FormFixture.h"
 
 #include <cwctype>
 
 namespace {
 
-TEST_F(FormTest, ProgramChangesKeepTheListBoxInStepAndRaiseNoClick) {
+// The list box keeps no lines of its own: its count and selection are the
+// store's after every change.
+TEST_F(FormTest, ProgramChangesKeepTheListBoxsCountAndSelectionInStep) {
     const struct {
         const char* what;
         std::function<void(TListBoxStrings&)> change;
@@ -64,7 +68,9 @@ TEST_F(FormTest, RowsShowTheirLinesAndTheCurrentOneHighlighted) {
     ReleaseDC(list, dc);
 }
 
-TEST_F(FormTest, AMillionLinesAreCountedShownAndScrolledToTheLast) {
+// A million lines: the list box counts them all, and its scroll bar, whose
+// position the messages give in 16 bits, spans them.
+TEST_F(FormTest, TheScrollBarSpansAMillionLines) {
     std::string text;
     text.reserve(1000000 * 8);
     for (int i = 0; i < 1000000; ++i)
@@ -77,110 +83,14 @@ TEST_F(FormTest, AMillionLinesAreCountedShownAndScrolledToTheLast) {
     GetClientRect(list, &r);
     const LRESULT top = Ask(LB_GETTOPINDEX);
     EXPECT_LE(top, 999999);
-    EXPECT_GT(top + r.bottom / 16, 999999) << "the last line is in view";
+    EXPECT_GT(top + r.bottom / 16, 999999) << "the list box's top row shows the last line";
     SCROLLINFO info{sizeof(info), SIF_RANGE, 0, 0, 0, 0, 0};
     ASSERT_TRUE(GetScrollInfo(list, SB_VERT, &info));
     EXPECT_EQ(info.nMax, 999999) << "the scroll bar spans every line";
-
-    Key(VK_HOME);
-    ExpectShown(0);
-    Key(VK_END);
-    ExpectShown(999999);
-    EXPECT_EQ(clicks, 2);
-    // A click on the last row shown.
-    Lines().SetItemIndex(0);
-    Ask(LB_SETTOPINDEX, 999999 - r.bottom / 16 + 1);
-    ClickList(WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON, RowY(999998));
-    ExpectShown(999998);
-}
-
-// A page key goes to the other end of the page, as in the system's list
-// boxes: the line that was current stays in view.
-TEST_F(FormTest, KeysTheListHandlesMoveTheLineAndRaiseClick) {
-    Fill(100);
-    Lines().SetItemIndex(10);
-    Key(VK_END);
-    ExpectShown(99);
-    Key(VK_HOME);
-    ExpectShown(0);
-    RECT r;
-    GetClientRect(list, &r);
-    const int page = r.bottom / 16;
-    ASSERT_GT(page, 10) << "a page of 430 pixels holds more than ten rows";
-    Key(VK_NEXT);
-    ExpectShown(page - 1);
-    EXPECT_EQ(Ask(LB_GETTOPINDEX), 0);
-    Key(VK_NEXT);
-    ExpectShown(2 * page - 2);
-    Key(VK_PRIOR);
-    ExpectShown(page - 1);
-    Key(VK_PRIOR);
-    ExpectShown(0);
-    Key(VK_DOWN);
-    ExpectShown(1);
-    EXPECT_EQ(clicks, 7);
-}
-
-TEST_F(FormTest, KeyDownComesFirstWithTheVirtualKeyAndShift) {
-    Fill(3);
-    Lines().SetItemIndex(0);
-    Key(VK_INSERT, 0, true);
-    Key(VK_LEFT, 0, false, true);
-    Key(VK_DELETE);
-    Key('A', L'a');
-    ASSERT_EQ(keys.size(), 4u);
-    EXPECT_EQ(keys[0].first, TKey::Insert);
-    EXPECT_TRUE(keys[0].second.Contains(ssShift));
-    EXPECT_EQ(keys[1].first, TKey::Left);
-    EXPECT_TRUE(keys[1].second.Contains(ssCtrl));
-    EXPECT_FALSE(keys[1].second.Contains(ssShift));
-    EXPECT_EQ(keys[2].first, TKey::Delete);
-    EXPECT_EQ(keys[3].first, TKey('A'));
-}
-
-TEST_F(FormTest, AKeyTakenOrFailedIsNotHandledByTheList) {
-    Lines().SetText("alpha\nbeta\ngamma\n");
-    Lines().SetItemIndex(0);
-    keyHandler = [](uint16_t& key) {
-        if (TKey(key) == TKey::Down || key == 'G')
-            key = 0;
-    };
-    Key(VK_DOWN);
-    ExpectShown(0);
-    Key('G', L'g'); // nor does the list search for the character it types
-    ExpectShown(0);
-    Key(VK_END); // left as it was: the list handles it
-    ExpectShown(2);
-    EXPECT_EQ(clicks, 1);
-    keyHandler = [](uint16_t&) { throw Exception("key failed"); };
-    Key(VK_HOME);
-    ExpectShown(2);
-    EXPECT_EQ(errors, std::vector<AnsiString>{"key failed"});
-}
-
-// The list offers no action of its own beyond moving and searching.
-TEST_F(FormTest, NoOtherKeyOfTheListChangesAnything) {
-    Fill(3);
-    Lines().SetItemIndex(1);
-    const struct {
-        WORD key;
-        wchar_t typed;
-        bool ctrl;
-    } pressed[] = {
-        {'C', 0x03, true}, {VK_INSERT, 0, true}, {'A', 0x01, true}, {VK_RETURN, L'\r', false},
-        {VK_F2, 0, false}, {VK_ESCAPE, 0x1B, false}, {VK_SPACE, L' ', true},
-    };
-    for (const auto& k : pressed) {
-        Key(k.key, k.typed, false, k.ctrl);
-        SCOPED_TRACE(k.key);
-        ExpectShown(1);
-    }
-    EXPECT_EQ(Lines().Text(), "line 0\r\nline 1\r\nline 2\r\n");
-    EXPECT_EQ(clicks, 0);
 }
 
 // The double-click time, which the list's typing interval follows, set for
-// each typed character and put back after: the steps below pause longer
+// each typed character and put back after: the test below pauses longer
 // than a short interval, and type well within a long one, whatever the
 // machine's load.
 class TypingInterval {
@@ -205,35 +115,6 @@ private:
     UINT saved_;
 };
 
-// Characters typed within the typing interval make one prefix, sought from
-// the current line on; after a pause, or when one character is typed again
-// and again, the search starts after the current line and goes round past
-// the last. Case is ignored.
-TEST_F(FormTest, TypedCharactersSearchForTheLineTheyStart) {
-    Lines().SetText("alpha\nbeta\ngamma\nBravo\nalso\n");
-    Lines().SetItemIndex(0);
-    TypingInterval interval;
-    const struct {
-        wchar_t typed;
-        bool joined;
-        int line;
-    } steps[] = {
-        {L'g', false, 2}, {L'b', false, 3}, {L'b', false, 1}, {L'A', false, 4},
-        {L'z', false, 4}, // no line starts with it
-        {L'a', false, 0}, {L'l', true, 0}, // "al": the current line starts with it
-        {L's', true, 4},                   // "als"
-        {L'b', false, 1}, {L'b', true, 3}, {L'b', true, 1}, // "b" again and again
-        {L'B', false, 3}, {L'E', true, 1},                  // "BE"
-    };
-    for (const auto& s : steps) {
-        SCOPED_TRACE(testing::Message() << char(s.typed) << (s.joined ? " joined" : " new"));
-        interval.Before(s.joined);
-        Key(WORD(towupper(s.typed)), s.typed);
-        ExpectShown(s.line);
-    }
-    EXPECT_EQ(clicks, 11);
-}
-
 // A typed character is the byte the code page has for it, and a letter of
 // the code page is found in either case: the 8-bit lines are the system's
 // text.
@@ -255,21 +136,10 @@ TEST_F(FormTest, TypedLettersAreTheCodePagesBytes) {
     ExpectShown(2);
 }
 
-TEST_F(FormTest, OnlyTheLeftButtonPicksALineAndOnlyOnARow) {
-    Fill(5);
-    Lines().SetItemIndex(1);
-    ClickList(WM_RBUTTONDOWN, WM_RBUTTONUP, MK_RBUTTON, RowY(3));
-    ClickList(WM_MBUTTONDOWN, WM_MBUTTONUP, MK_MBUTTON, RowY(3));
-    ClickList(WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON, RowY(4) + 200); // below the last row
-    ExpectShown(1);
-    EXPECT_EQ(clicks, 0);
-    ClickList(WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON, RowY(3));
-    ExpectShown(3);
-    EXPECT_EQ(clicks, 1);
-}
-
 // A change far from the current line keeps the user's scrolling; a change
 // that moves the current line, or a line the program picks, is scrolled to.
+// The user scrolls here with the list box's own LB_SETTOPINDEX, which the
+// driver has no input for.
 TEST_F(FormTest, OnlyAMovedCurrentLineIsScrolledTo) {
     Fill(1000);
     Lines().SetItemIndex(0);

@@ -1,8 +1,10 @@
-// The Win32 layer's window and controls through their own messages, on a
-// real form: the form's frame and paint, the buttons never take the focus,
-// the display gets signed positions while it holds the mouse, boxes show
-// what they are asked and answer what was pressed, the clipboard holds the
-// exact bytes. Runs under Wine on an X server.
+// What only the Win32 layer's windows show, read through their own
+// messages on a real form: the frame's styles and centring, the two icon
+// sizes, the button's pushed state, the box's owner, the display's mouse
+// capture, the DIB rows, the clipboard's formats and a clipboard another
+// thread holds, the wide text. Every promise the layer keeps on every
+// system is in platform/contract/, run here as windows.contract. Runs under
+// Wine on an X server.
 #include "platform/win32/Win32FormFixture.h"
 
 #include <atomic>
@@ -17,16 +19,12 @@ namespace {
 
 // ---------------------------------------------------------------- the form
 
-TEST_F(FormTest, FixedFrameAroundTheClientAreaCentredInTheWorkArea) {
+// The frame's styles, and the whole window centred in the work area.
+TEST_F(FormTest, FixedFrameCentredInTheWorkArea) {
     HWND w = WindowOf(form);
-    RECT client, frame, area;
-    GetClientRect(w, &client);
+    RECT frame, area;
     GetWindowRect(w, &frame);
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
-    EXPECT_EQ(client.right, 671);
-    EXPECT_EQ(client.bottom, 614);
-    EXPECT_EQ(form->ClientWidth(), 671);
-    EXPECT_EQ(form->ClientHeight(), 614);
     const LONG_PTR style = GetWindowLongPtrW(w, GWL_STYLE);
     EXPECT_TRUE(style & WS_MINIMIZEBOX);
     EXPECT_TRUE(style & WS_SYSMENU);
@@ -34,23 +32,6 @@ TEST_F(FormTest, FixedFrameAroundTheClientAreaCentredInTheWorkArea) {
     EXPECT_FALSE(style & WS_THICKFRAME);
     EXPECT_LE(std::abs((frame.left - area.left) - (area.right - frame.right)), 1);
     EXPECT_LE(std::abs((frame.top - area.top) - (area.bottom - frame.bottom)), 1);
-    EXPECT_TRUE(box->Focused());
-}
-
-TEST_F(FormTest, AFailedPaintIsShownAfterThePaintOnce) {
-    std::vector<bool> paintingWhenShown;
-    Application->OnException = [&](const Exception& e) {
-        errors.push_back(e.Message());
-        paintingWhenShown.push_back(form->Painting());
-    };
-    form->OnPaint = [](TObject*) { throw Exception("paint failed"); };
-    InvalidateRect(WindowOf(form), nullptr, TRUE);
-    UpdateWindow(WindowOf(form));
-    EXPECT_TRUE(errors.empty()) << "no box inside the paint";
-    Pump();
-    EXPECT_EQ(errors, std::vector<AnsiString>{"paint failed"});
-    EXPECT_EQ(paintingWhenShown, std::vector<bool>{false});
-    form->OnPaint = nullptr;
 }
 
 TEST_F(FormTest, TheIconIsSetBigAndSmall) {
@@ -62,44 +43,19 @@ TEST_F(FormTest, TheIconIsSetBigAndSmall) {
     EXPECT_NE(SendMessageW(WindowOf(form), WM_GETICON, ICON_SMALL, 0), 0);
 }
 
-// A control made before its parent had a window gets one with it.
-TEST_F(FormTest, AControlPlacedBeforeItsParentHasAWindowAppearsWithIt) {
-    auto* group = new TGroupBox(form);
-    auto* image = new TImage(form);
-    image->SetParent(group);
-    image->SetBounds(12, 24, 64, 32);
-    EXPECT_EQ(WindowOf(image), nullptr);
-    group->SetParent(form);
-    group->SetBounds(2, 1, 100, 80);
-    ASSERT_NE(WindowOf(group), nullptr);
-    ASSERT_NE(WindowOf(image), nullptr);
-    EXPECT_EQ(GetParent(WindowOf(image)), WindowOf(group));
-    EXPECT_EQ(image->Width(), 64);
-    RECT r;
-    GetClientRect(WindowOf(image), &r);
-    EXPECT_EQ(r.right, 64);
-    EXPECT_EQ(r.bottom, 32);
-    delete image;
-    delete group;
-}
-
 // ---------------------------------------------------------------- buttons
 
-TEST_F(FormTest, AButtonClicksOnReleaseInsideAndNeverKeepsTheFocus) {
+// The button's own pushed state follows the mouse; the focus the system
+// gives the button's window goes back where it came from.
+TEST_F(FormTest, AButtonIsPushedOnlyWhileHeldOverItAndGivesTheFocusBack) {
     HWND b = WindowOf(button);
     ASSERT_TRUE(box->Focused());
     SendMessageW(b, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
     EXPECT_TRUE(SendMessageW(b, BM_GETSTATE, 0, 0) & BST_PUSHED) << "pressed while held";
-    SendMessageW(b, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
-    EXPECT_FALSE(SendMessageW(b, BM_GETSTATE, 0, 0) & BST_PUSHED);
-    EXPECT_EQ(buttonClicks, 1);
-    EXPECT_TRUE(box->Focused());
-
-    SendMessageW(b, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
     SendMessageW(b, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(10, 100));
     EXPECT_FALSE(SendMessageW(b, BM_GETSTATE, 0, 0) & BST_PUSHED) << "not pressed outside";
     SendMessageW(b, WM_LBUTTONUP, 0, MAKELPARAM(10, 100));
-    EXPECT_EQ(buttonClicks, 1) << "released outside: no click";
+    EXPECT_FALSE(SendMessageW(b, BM_GETSTATE, 0, 0) & BST_PUSHED);
 
     SetFocus(b);
     EXPECT_TRUE(box->Focused()) << "the focus goes back where it came from";
@@ -107,13 +63,10 @@ TEST_F(FormTest, AButtonClicksOnReleaseInsideAndNeverKeepsTheFocus) {
 
 // ---------------------------------------------------------------- boxes
 
-// What an open box shows, read by a timer of the thread while the box's
+// The owner of an open box, read by a timer of the thread while the box's
 // modal loop runs; the timer then presses one of its buttons.
 struct SeenBox {
     bool found = false;
-    bool ok = false, yes = false, no = false;
-    int defaultButton = 0;
-    bool icon = false;
     HWND owner = nullptr;
 };
 
@@ -138,24 +91,12 @@ private:
         *reinterpret_cast<HWND*>(found) = w;
         return FALSE;
     }
-    static BOOL CALLBACK FindIcon(HWND w, LPARAM found) {
-        if ((GetWindowLongW(w, GWL_STYLE) & SS_TYPEMASK) == SS_ICON && IsWindowVisible(w) &&
-            SendMessageW(w, STM_GETICON, 0, 0))
-            *reinterpret_cast<bool*>(found) = true;
-        return TRUE;
-    }
     static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
         HWND box = nullptr;
         EnumThreadWindows(GetCurrentThreadId(), FindBox, LPARAM(&box));
         if (!box || seen_.found)
             return;
         seen_.found = true;
-        seen_.ok = GetDlgItem(box, IDOK);
-        seen_.yes = GetDlgItem(box, IDYES);
-        seen_.no = GetDlgItem(box, IDNO);
-        // The button Enter presses: the one the box gives the focus.
-        seen_.defaultButton = GetDlgCtrlID(GetFocus());
-        EnumChildWindows(box, FindIcon, LPARAM(&seen_.icon));
         seen_.owner = GetWindow(box, GW_OWNER);
         PostMessageW(box, WM_COMMAND, MAKEWPARAM(press_, BN_CLICKED),
                      LPARAM(GetDlgItem(box, press_)));
@@ -166,76 +107,36 @@ private:
     UINT_PTR timer_ = 0;
 };
 
-// The box is the form's, with the buttons and icon asked for, Yes first as
-// the default; the button pressed is the answer.
-TEST_F(FormTest, BoxesShowWhatTheyAreAskedAndAnswerWhatWasPressed) {
-    const struct {
-        TBoxButtons buttons;
-        TBoxIcon icon;
-        int press;
-        TBoxAnswer answer;
-    } cases[] = {
-        {TBoxButtons::Ok, TBoxIcon::Error, IDOK, TBoxAnswer::Ok},
-        {TBoxButtons::YesNo, TBoxIcon::None, IDYES, TBoxAnswer::Yes},
-        {TBoxButtons::YesNo, TBoxIcon::Error, IDNO, TBoxAnswer::No},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.press);
-        const BoxWatch watch(c.press);
-        const TBoxAnswer answer = NativeShowBox(&static_cast<TNativeWindow&>(form->Native()),
-                                                "Save the changes?", "Box", c.buttons, c.icon);
-        const SeenBox& seen = watch.Seen();
-        ASSERT_TRUE(seen.found);
-        EXPECT_EQ(answer, c.answer);
-        const bool yesNo = c.buttons == TBoxButtons::YesNo;
-        EXPECT_EQ(seen.ok, !yesNo);
-        EXPECT_EQ(seen.yes, yesNo);
-        EXPECT_EQ(seen.no, yesNo);
-        EXPECT_EQ(seen.defaultButton, yesNo ? IDYES : IDOK);
-        EXPECT_EQ(seen.icon, c.icon == TBoxIcon::Error);
-        EXPECT_EQ(seen.owner, WindowOf(form));
-    }
+// The box is the form's own window: it is owned by the form, so it stays
+// above it and the form is disabled while it is open.
+TEST_F(FormTest, ABoxIsOwnedByTheForm) {
+    const BoxWatch watch(IDOK);
+    NativeShowBox(&static_cast<TNativeWindow&>(form->Native()), "Saved.", "Box", TBoxButtons::Ok,
+                  TBoxIcon::None);
+    ASSERT_TRUE(watch.Seen().found);
+    EXPECT_EQ(watch.Seen().owner, WindowOf(form));
 }
 
 // ---------------------------------------------------------------- the display
 
-TEST_F(FormTest, TheDisplayHoldsTheMouseAndGetsSignedPositions) {
+// The display's window captures the mouse while a button is held, so it
+// goes on getting the moves beyond its edges (the positions it then reports
+// are stated in platform/contract/).
+TEST_F(FormTest, TheDisplayHoldsTheMouseWhileAButtonIsHeld) {
     auto* image = new TImage(form);
     image->SetParent(form);
     image->SetBounds(14, 25, 641, 137);
-    struct Event {
-        bool down;
-        TShiftState shift;
-        int x, y;
-    };
-    std::vector<Event> events;
-    image->OnMouseDown = [&](TObject*, TMouseButton, TShiftState s, int x, int y) {
-        events.push_back({true, s, x, y});
-    };
-    image->OnMouseMove = [&](TObject*, TShiftState s, int x, int y) {
-        events.push_back({false, s, x, y});
-    };
     HWND w = WindowOf(image);
     SendMessageW(w, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(269, 55));
     EXPECT_EQ(GetCapture(), w);
     SendMessageW(w, WM_MOUSEMOVE, MK_RBUTTON, MAKELPARAM(WORD(-5), WORD(-700)));
+    EXPECT_EQ(GetCapture(), w);
     SendMessageW(w, WM_RBUTTONUP, 0, MAKELPARAM(WORD(-5), WORD(-700)));
     EXPECT_NE(GetCapture(), w);
-    SendMessageW(w, WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, MAKELPARAM(1, 2));
-    SendMessageW(w, WM_LBUTTONUP, 0, MAKELPARAM(1, 2));
-    ASSERT_EQ(events.size(), 3u);
-    EXPECT_TRUE(events[0].down);
-    EXPECT_EQ(events[0].shift, TShiftState{ssRight});
-    EXPECT_EQ(events[0].x, 269);
-    EXPECT_EQ(events[0].y, 55);
-    EXPECT_FALSE(events[1].down);
-    EXPECT_EQ(events[1].shift, TShiftState{ssRight});
-    EXPECT_EQ(events[1].x, -5);
-    EXPECT_EQ(events[1].y, -700);
-    EXPECT_EQ(events[2].shift, (TShiftState{ssLeft, ssShift}));
     delete image;
 }
 
+// The rows are a DIB section's own bits, which GDI draws from as they are.
 TEST(Bitmap, RowsAreTheDibsOwnTopDown) {
     TBitmap bitmap;
     bitmap.SetPixelFormat(TPixelFormat::pf24bit);
@@ -245,7 +146,6 @@ TEST(Bitmap, RowsAreTheDibsOwnTopDown) {
     DIBSECTION dib{};
     ASSERT_EQ(GetObjectW(DibOf(bitmap), sizeof(dib), &dib), int(sizeof(dib)));
     EXPECT_EQ(dib.dsBm.bmBits, bitmap.ScanLine(0));
-    EXPECT_EQ(bitmap.ScanLine(1) - bitmap.ScanLine(0), 12) << "rows padded to 4 bytes";
     // What GDI reads at the top left is what the program wrote there.
     HDC dc = CreateCompatibleDC(nullptr);
     HGDIOBJ old = SelectObject(dc, DibOf(bitmap));
