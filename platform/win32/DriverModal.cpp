@@ -7,6 +7,8 @@
 
 #include <functional>
 #include <map>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/testing/Driver.h"
 #include "platform/win32/WideText.h"
@@ -14,6 +16,14 @@
 namespace drive {
 
 namespace {
+
+AnsiString WindowText(HWND hwnd) {
+    if (!hwnd)
+        return {};
+    std::wstring text(size_t(GetWindowTextLengthW(hwnd)) + 1, L'\0');
+    text.resize(size_t(GetWindowTextW(hwnd, text.data(), int(text.size()))));
+    return Utf8FromWide(text);
+}
 
 // Every few milliseconds, hands the enabled, shown #32770 windows of the
 // thread to `act`, which says whether it answered one. A wait for one stops
@@ -52,6 +62,7 @@ private:
     }
 
     void Look() {
+        if (getenv("DRVDBG")) { HWND w = nullptr; EnumThreadWindows(GetCurrentThreadId(), Candidate, LPARAM(&w)); fprintf(stderr, "tick %d %p %s / %s\n", acting_, (void*)w, WindowText(w).c_str(), WindowText(GetDlgItem(w, 0xFFFF)).c_str()); }
         if (acting_ || !timer_)
             return;
         HWND window = nullptr;
@@ -82,14 +93,6 @@ private:
     bool acting_ = false;
     int answered_ = 0;
 };
-
-AnsiString WindowText(HWND hwnd) {
-    if (!hwnd)
-        return {};
-    std::wstring text(size_t(GetWindowTextLengthW(hwnd)) + 1, L'\0');
-    text.resize(size_t(GetWindowTextW(hwnd, text.data(), int(text.size()))));
-    return Utf8FromWide(text);
-}
 
 // A file dialog has a name field; a box has none.
 bool IsFileDialog(HWND dialog) {
