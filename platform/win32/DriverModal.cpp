@@ -7,8 +7,6 @@
 
 #include <functional>
 #include <map>
-#include <cstdio>
-#include <cstdlib>
 
 #include "platform/testing/Driver.h"
 #include "platform/win32/WideText.h"
@@ -62,7 +60,6 @@ private:
     }
 
     void Look() {
-        if (getenv("DRVDBG")) { HWND w = nullptr; EnumThreadWindows(GetCurrentThreadId(), Candidate, LPARAM(&w)); fprintf(stderr, "tick %d %p %s / %s\n", acting_, (void*)w, WindowText(w).c_str(), WindowText(GetDlgItem(w, 0xFFFF)).c_str()); }
         if (acting_ || !timer_)
             return;
         HWND window = nullptr;
@@ -117,11 +114,35 @@ std::optional<TBoxAnswer> AnswerOf(int id) {
     }
 }
 
+// The box's icon: control 0x14 on Windows; Wine's box numbers it stc1. Either
+// way it is the box's one static control that shows an icon.
+HWND IconControl(HWND box) {
+    if (HWND control = GetDlgItem(box, 0x14))
+        return control;
+    for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if ((GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
+            return child;
+    return nullptr;
+}
+
+// The id of the button Return presses: the shown button drawn as the default
+// one. Wine's box leaves its template's IDOK as the dialog's default id even
+// when that button is hidden, so DM_GETDEFID serves only when no shown
+// button says so itself.
+int DefaultButton(HWND box) {
+    for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if ((GetWindowLongW(child, GWL_STYLE) & WS_VISIBLE) &&
+            (SendMessageW(child, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON))
+            return GetDlgCtrlID(child);
+    const LRESULT def = SendMessageW(box, DM_GETDEFID, 0, 0);
+    return HIWORD(def) == DC_HASDEFID ? LOWORD(def) : 0;
+}
+
 TShownBox Look(HWND box) {
     TShownBox seen;
     seen.Text = WindowText(GetDlgItem(box, 0xFFFF));
     seen.Title = WindowText(box);
-    HWND iconControl = GetDlgItem(box, 0x14);
+    HWND iconControl = IconControl(box);
     const HICON icon = iconControl && (GetWindowLongW(iconControl, GWL_STYLE) & WS_VISIBLE)
                            ? HICON(SendMessageW(iconControl, STM_GETICON, 0, 0))
                            : nullptr;
@@ -135,9 +156,7 @@ TShownBox Look(HWND box) {
         seen.Buttons = TBoxButtons::Ok;
     else if (yes && no && !ok && !cancel)
         seen.Buttons = TBoxButtons::YesNo;
-    const LRESULT def = SendMessageW(box, DM_GETDEFID, 0, 0);
-    if (HIWORD(def) == DC_HASDEFID)
-        seen.DefaultButton = AnswerOf(LOWORD(def));
+    seen.DefaultButton = AnswerOf(DefaultButton(box));
     HWND focus = GetFocus();
     seen.HadFocus = focus && (focus == box || IsChild(box, focus));
     return seen;
