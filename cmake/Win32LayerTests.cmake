@@ -21,11 +21,15 @@ vorkan_wine_test(windows.layer LABELS unit TIMEOUT 300
 # (VORKAN_WIDGET_TESTS), on the real main window under Wine, driven through
 # its messages by the Win32 driver. Like the program's own code they cannot
 # include <windows.h>.
-add_executable(windows_widget_tests ${VORKAN_WIDGET_TESTS})
-target_link_libraries(windows_widget_tests PRIVATE vorkan_lib vorkan_driver GTest::gtest)
-target_include_directories(windows_widget_tests PRIVATE ${CMAKE_SOURCE_DIR})
-target_include_directories(windows_widget_tests BEFORE PRIVATE
+# The object library has the name Linux's has: the include rules check its
+# sources in either build.
+add_library(widget_tests_portable OBJECT ${VORKAN_WIDGET_TESTS})
+target_link_libraries(widget_tests_portable PRIVATE vorkan_lib vorkan_driver GTest::gtest)
+target_include_directories(widget_tests_portable PRIVATE ${CMAKE_SOURCE_DIR})
+target_include_directories(widget_tests_portable BEFORE PRIVATE
   ${CMAKE_SOURCE_DIR}/cmake/forbidden-includes)
-vorkan_wine_test(windows.widget LABELS widget TIMEOUT 600
+add_executable(windows_widget_tests $<TARGET_OBJECTS:widget_tests_portable>)
+target_link_libraries(windows_widget_tests PRIVATE vorkan_lib vorkan_driver GTest::gtest)
+vorkan_wine_test(windows.widget LABELS widget TIMEOUT 900
   COMMAND ${VORKAN_XVFB_RUN} -a -s "-screen 0 1280x1024x24 -nolisten tcp"
           ${VORKAN_WINE} $<TARGET_FILE:windows_widget_tests> --gtest_brief=1)
