@@ -264,7 +264,24 @@ size_t ClipboardSize(TClipboardFormat format) {
         return 0;
     const ClipboardOpen open;
     HANDLE data = open ? GetClipboardData(id) : nullptr;
-    return data ? GlobalSize(data) : 0;
+    const void* p = data ? GlobalLock(data) : nullptr;
+    if (!p)
+        return 0;
+    // What ReadClipboard would give, up to the terminating zero, counted in place.
+    const size_t room = GlobalSize(data);
+    size_t size = 0;
+    if (format == TClipboardFormat::UnicodeText) {
+        const auto* wide = static_cast<const wchar_t*>(p);
+        const size_t n = std::find(wide, wide + room / sizeof(wchar_t), L'\0') - wide;
+        if (n > 0)
+            size = size_t(WideCharToMultiByte(CP_UTF8, 0, wide, int(n), nullptr, 0, nullptr,
+                                              nullptr));
+    } else {
+        const auto* bytes = static_cast<const char*>(p);
+        size = size_t(std::find(bytes, bytes + room, '\0') - bytes);
+    }
+    GlobalUnlock(data);
+    return size;
 }
 
 bool Showing(const TControl& control) {

@@ -5,6 +5,7 @@
 #include <commdlg.h>
 #include <dlgs.h>
 
+#include <cstdio>
 #include <functional>
 #include <map>
 
@@ -26,7 +27,7 @@ AnsiString WindowText(HWND hwnd) {
 // Every few milliseconds, hands the enabled, shown #32770 windows of the
 // thread to `act`, which says whether it answered one. A wait for one stops
 // then. An answer may open another modal loop (a file dialog asks before it
-// overwrites): the timer is not heard again until the answer is done.
+// overwrites): the wait acts on nothing else until that answer is done.
 class Win32ModalWait : public TModalWait {
 public:
     Win32ModalWait(std::function<bool(HWND)> act, bool every)
@@ -60,15 +61,26 @@ private:
     }
 
     void Look() {
-        if (acting_ || !timer_)
+        if (!timer_)
             return;
         HWND window = nullptr;
         EnumThreadWindows(GetCurrentThreadId(), Candidate, LPARAM(&window));
         if (!window)
             return;
-        acting_ = true;
+        if (actingOn_) {
+            // A box the answer opened that no wait is there to answer would
+            // hold the test for good: it is told on the error stream and
+            // closed, and the test's own checks then fail.
+            if (window != actingOn_ && waits().size() == 1) {
+                std::fprintf(stderr, "A box that no test waited for: \"%s\"\n",
+                             WindowText(GetDlgItem(window, 0xFFFF)).c_str());
+                PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+            }
+            return;
+        }
+        actingOn_ = window;
         const bool answered = act_(window);
-        acting_ = false;
+        actingOn_ = nullptr;
         if (!answered)
             return;
         ++answered_;
@@ -87,7 +99,8 @@ private:
     std::function<bool(HWND)> act_;
     bool every_;
     UINT_PTR timer_ = 0;
-    bool acting_ = false;
+    // The window an answer is under way for.
+    HWND actingOn_ = nullptr;
     int answered_ = 0;
 };
 
