@@ -37,3 +37,12 @@ target_link_libraries(vorkan_platform PUBLIC vorkan_platform_files
 # Windows does, instead of reading every section (the debug information
 # included) into memory before the program starts.
 target_link_options(vorkan_platform INTERFACE -Wl,--file-alignment=4096)
+
+# What a user or another program does to the native controls, for the
+# programs that drive the window (platform/testing/Driver.h); linked by the
+# tests only. Its users see the layer's headers, never <windows.h>.
+add_library(vorkan_driver STATIC EXCLUDE_FROM_ALL
+  platform/win32/Driver.cpp
+  platform/win32/DriverModal.cpp
+)
+target_link_libraries(vorkan_driver PUBLIC vorkan_platform PRIVATE user32 comctl32)

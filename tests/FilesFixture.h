@@ -6,12 +6,28 @@
 #include "tests/FormFixture.h"
 #include "tests/TempFolder.h"
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <optional>
 
+// The codes the system reports a missing file with, and a missing folder on
+// the way to it: POSIX has one errno for both, Windows a code of its own for
+// each (ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND).
+#ifdef _WIN32
+inline constexpr int kNoFile = 2, kNoFolder = 3;
+#else
+inline constexpr int kNoFile = ENOENT, kNoFolder = ENOENT;
+#endif
+
+// The system's own description of the code, without its full stop: errno's
+// text on Linux, the system's message table on Windows.
 inline AnsiString Reason(int code) {
+#ifdef _WIN32
+    AnsiString text = SysErrorMessage(code);
+#else
     AnsiString text = std::strerror(code);
+#endif
     while (!text.empty() && text.back() == '.')
         text.pop_back();
     return text;

@@ -87,7 +87,17 @@ public:
     bool Valid() const { return !folder_.empty(); }
     // The folder's full path.
     const AnsiString& Folder() const { return folder_; }
-    AnsiString Path(const AnsiString& name) const { return folder_ + "/" + name; }
+    // The full path of `name`, its folders parted by '/', written with the
+    // system's own separator: the one its file dialogs take and its
+    // messages show.
+    AnsiString Path(AnsiString name) const {
+#ifdef _WIN32
+        std::replace(name.begin(), name.end(), '/', '\\');
+        return folder_ + "\\" + name;
+#else
+        return folder_ + "/" + name;
+#endif
+    }
     // The file's bytes, or "<missing>".
     AnsiString Read(const AnsiString& name) const {
         std::error_code error;

@@ -226,7 +226,7 @@ TEST_F(Files, LoadAndMergeOfAFileThatCannotBeOpened) {
     struct Case {
         const char* name;
         int code;
-    } cases[] = {{"missing.txt", ENOENT}, {"missing/x.txt", ENOENT}};
+    } cases[] = {{"missing.txt", kNoFile}, {"missing/x.txt", kNoFolder}};
     SetLines({"a", kTopBar}, 1);
     form->SaveDialogSeq->FileName = Path("keep.txt");
     for (const Case& c : cases) {
@@ -278,7 +278,8 @@ TEST_F(Files, AFileTooBigForTheListChangesNothingAndTheNextSaveKeepsTheFile) {
     drive::TShownFileDialog save;
     Dialog(nullptr, &save);
     form->SpeedButtonSave->Click();
-    EXPECT_EQ(save.Folder + "/" + save.Name, Path("seq.txt"));
+    EXPECT_EQ(save.Folder, Folder());
+    EXPECT_EQ(save.Name, "seq.txt");
     Answer(TBoxAnswer::Yes);
     Save(Path("seq.txt").c_str());
     EXPECT_TRUE(errors.empty());
@@ -298,7 +299,7 @@ TEST_F(Files, TheErrorBoxShowsTheMessageAndGivesTheFocusBack) {
     Answer(TBoxAnswer::Ok, &shown);
     form->SpeedButtonLoad->Click();
     EXPECT_EQ(shown.Text,
-              "Cannot open file \"" + Path("missing.txt") + "\". " + Reason(ENOENT) + ".");
+              "Cannot open file \"" + Path("missing.txt") + "\". " + Reason(kNoFile) + ".");
     EXPECT_TRUE(ListHasFocus());
 }
 

@@ -8,7 +8,7 @@ Run: python3 tests/include_rules_test.py BUILD_DIR SOURCE_DIR
    must fail, while the same probe without it compiles.
 2. No source of the layer includes a header of the program.
 3. The widget tests that every system builds (the object library
-   widget_tests_portable) see no Qt header either, and neither they nor the
+   widget_tests_portable) see no Qt or Windows header either, and neither they nor the
    headers of the source tree they include name a header of Linux's own:
    they drive the window through platform/testing/Driver.h alone.
 
@@ -96,22 +96,12 @@ def portable_test_commands():
     return found
 
 
-def build_compiler():
-    commands = compile_commands(BUILD_DIR)
-    if not commands:
-        return ""
-    first = commands[0]
-    return (first.get("arguments") or shlex.split(first["command"]))[0]
-
-
 class PortableWidgetTestsSeeTheDriverOnly(unittest.TestCase):
     def setUp(self):
         self.commands = portable_test_commands()
-        if not self.commands and "mingw" in build_compiler():
-            self.skipTest("the Windows build has no widget tests of its own yet")
         self.assertTrue(self.commands, f"no source of {', '.join(PORTABLE_TESTS)} in the build")
 
-    def test_no_qt_header_compiles(self):
+    def test_no_toolkit_or_system_header_compiles(self):
         # One source of each target: each has its own flags.
         firsts = {}
         for directory, source, args in self.commands:
@@ -121,7 +111,7 @@ class PortableWidgetTestsSeeTheDriverOnly(unittest.TestCase):
             ok, errors = compile_probe(directory, source, args,
                                        '#include "platform/testing/Driver.h"\nint probe;\n')
             self.assertTrue(ok, f"the driver's header does not compile in {target}:\n{errors}")
-            for include in QT_HEADERS:
+            for include in FORBIDDEN:
                 with self.subTest(target=target, include=include):
                     ok, _ = compile_probe(directory, source, args,
                                           f"#include {include}\nint probe;\n")

@@ -126,10 +126,13 @@ struct TShownBox {
 // it; clicks through QAbstractButton::click(), keys as a press and release
 // to the focus widget, close() for Close. Win32: the #32770 box's static
 // text (control 0xFFFF), its title, its icon (STM_GETICON of control 0x14,
-// compared with LoadIcon(nullptr, IDI_ERROR)), its buttons by id (IDOK,
-// IDYES, IDNO) and default (DM_GETDEFID); BM_CLICK for a click, WM_KEYDOWN
-// VK_RETURN or VK_ESCAPE to the focus window, and WM_CLOSE for Close; the
-// focus read with GetFocus() after the box is active.
+// compared with LoadIcon(nullptr, IDI_ERROR); Wine numbers that control
+// stc1, so it is the box's static that shows an icon), its shown buttons by
+// id (IDOK, IDYES, IDNO) and default (the shown button that reports
+// DLGC_DEFPUSHBUTTON, else DM_GETDEFID); BM_CLICK for a click, WM_KEYDOWN
+// VK_RETURN or VK_ESCAPE posted to the focus window for the box's loop to
+// read, and WM_CLOSE for Close; the focus read with GetFocus() once the box
+// is shown.
 std::unique_ptr<TModalWait> AnswerNextBox(TBoxAction action, TShownBox* shown = nullptr);
 
 // What a file dialog showed when it was answered.

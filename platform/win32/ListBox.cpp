@@ -13,7 +13,7 @@
 
 namespace {
 
-class Win32List : public Win32Native<TNativeList> {
+class Win32List : public Win32Native<TNativeList>, public Win32ListView {
 public:
     explicit Win32List(TListEvents& events)
         : Win32Native(L"LISTBOX",
@@ -39,14 +39,21 @@ public:
         return std::max(1, shown / RowHeight() - 1);
     }
 
-    void Inserted(int row) noexcept override { ChangeCount(LB_INSERTSTRING, row); }
-    void Removed(int row) noexcept override { ChangeCount(LB_DELETESTRING, row); }
+    void Inserted(int row) noexcept override {
+        ++heard_.inserts;
+        ChangeCount(LB_INSERTSTRING, row);
+    }
+    void Removed(int row) noexcept override {
+        ++heard_.removals;
+        ChangeCount(LB_DELETESTRING, row);
+    }
 
     void ResetBegins() noexcept override {
         if (hwnd)
             SendMessageW(hwnd, WM_SETREDRAW, FALSE, 0);
     }
     void ResetEnded() noexcept override {
+        ++heard_.resets;
         if (!hwnd)
             return;
         SetCount(true);
@@ -55,6 +62,7 @@ public:
     }
 
     void RowChanged(int row) noexcept override {
+        ++heard_.changedLines;
         RECT r;
         if (hwnd && SendMessageW(hwnd, LB_GETITEMRECT, WPARAM(row), LPARAM(&r)) != LB_ERR)
             InvalidateRect(hwnd, &r, FALSE);
@@ -71,6 +79,13 @@ public:
         if (!reveal && SendMessageW(hwnd, LB_GETTOPINDEX, 0, 0) != top)
             SendMessageW(hwnd, LB_SETTOPINDEX, WPARAM(top), 0);
         --busy_;
+    }
+
+    const News& Heard() const override { return heard_; }
+    AnsiString DrawnText(int row) const override {
+        if (row < 0 || row >= events_.RowCount())
+            return {};
+        return AnsiString(events_.RowText(row));
     }
 
 private:
@@ -225,6 +240,7 @@ private:
     TListEvents& events_;
     // While the program changes the list nothing is the user's doing.
     int busy_ = 0;
+    News heard_;
 };
 
 } // namespace
