@@ -185,7 +185,11 @@ TEST_F(FileDialogTest, SavingOverAFileAsksFirst) {
     EXPECT_FALSE(dialog.Execute());
     EXPECT_EQ(wait->Answered(), 1);
     EXPECT_EQ(refusal->Answered(), 1) << "the dialog asked";
+#ifndef _WIN32
+    // The question is the system dialog's own: Qt's names the file, Wine's
+    // ("File already exists.") does not.
     EXPECT_NE(question.Text.find("there.txt"), AnsiString::npos) << question.Text;
+#endif
     EXPECT_TRUE(shown.StayedOpen);
     EXPECT_EQ(dialog.FileName, "");
 }
