@@ -2,6 +2,7 @@
 // changes do to it and to the rows in view, and what the user's clicks and
 // drags do. The keys are in list_keys_tests.cpp.
 #include "platform/contract/LayerFixture.h"
+#include "platform/contract/ListChanges.h"
 
 namespace {
 
@@ -10,33 +11,7 @@ using ListTest = LayerTest;
 // Every row shows its line, and the store's current line is the one drawn
 // as current; the program's changes never raise OnClick.
 TEST_F(ListTest, ProgramChangesAreShownAndRaiseNoClick) {
-    const struct {
-        const char* what;
-        std::function<void(TListBoxStrings&)> change;
-        int current;
-    } changes[] = {
-        {"fill", [](TListBoxStrings& l) { l.SetText("a\nb\nc\nd\n"); }, -1},
-        {"pick", [](TListBoxStrings& l) { l.SetItemIndex(2); }, 2},
-        {"pick out of range", [](TListBoxStrings& l) { l.SetItemIndex(4); }, 2},
-        {"insert above", [](TListBoxStrings& l) { l.Insert(0, "x"); }, 3},
-        {"insert below", [](TListBoxStrings& l) { l.Insert(5, "y"); }, 3},
-        {"delete above", [](TListBoxStrings& l) { l.Delete(1); }, 2},
-        {"write current", [](TListBoxStrings& l) { l.Put(2, "written"); }, 2},
-        {"exchange", [](TListBoxStrings& l) { l.Exchange(1, 2); }, 2},
-        {"append", [](TListBoxStrings& l) {
-             TStringList more;
-             more.SetText("m\nn\n");
-             l.AddStrings(more);
-         }, 2},
-        {"delete current", [](TListBoxStrings& l) { l.Delete(2); }, -1},
-        {"add", [](TListBoxStrings& l) { l.Add("z"); }, -1},
-        {"pick last", [](TListBoxStrings& l) { l.SetItemIndex(l.Count() - 1); }, 6},
-        {"pick none", [](TListBoxStrings& l) { l.SetItemIndex(-1); }, -1},
-        {"pick first", [](TListBoxStrings& l) { l.SetItemIndex(0); }, 0},
-        {"clear", [](TListBoxStrings& l) { l.Clear(); }, -1},
-        {"add again", [](TListBoxStrings& l) { l.Add("again"); }, -1},
-    };
-    for (const auto& c : changes) {
+    for (const TListChange& c : ProgramListChanges()) {
         c.change(Lines());
         drive::ProcessEvents();
         SCOPED_TRACE(c.what);

@@ -5,6 +5,7 @@
 // platform/contract/, run here as windows.contract; these read the list box
 // through its LB_ messages, so they stay with Win32.
 #include "platform/win32/Win32FormFixture.h"
+#include "platform/contract/ListChanges.h"
 
 #include <cwctype>
 
@@ -13,29 +14,7 @@ namespace {
 // The list box keeps no lines of its own: its count and selection are the
 // store's after every change.
 TEST_F(FormTest, ProgramChangesKeepTheListBoxsCountAndSelectionInStep) {
-    const struct {
-        const char* what;
-        std::function<void(TListBoxStrings&)> change;
-        int current;
-    } changes[] = {
-        {"fill", [](TListBoxStrings& l) { l.SetText("a\nb\nc\nd\n"); }, -1},
-        {"pick", [](TListBoxStrings& l) { l.SetItemIndex(2); }, 2},
-        {"insert above", [](TListBoxStrings& l) { l.Insert(0, "x"); }, 3},
-        {"insert below", [](TListBoxStrings& l) { l.Insert(5, "y"); }, 3},
-        {"delete above", [](TListBoxStrings& l) { l.Delete(1); }, 2},
-        {"write current", [](TListBoxStrings& l) { l.Put(2, "written"); }, 2},
-        {"exchange", [](TListBoxStrings& l) { l.Exchange(1, 2); }, 2},
-        {"append", [](TListBoxStrings& l) {
-             TStringList more;
-             more.SetText("m\nn\n");
-             l.AddStrings(more);
-         }, 2},
-        {"delete current", [](TListBoxStrings& l) { l.Delete(2); }, -1},
-        {"add", [](TListBoxStrings& l) { l.Add("z"); }, -1},
-        {"pick last", [](TListBoxStrings& l) { l.SetItemIndex(l.Count() - 1); }, 6},
-        {"clear", [](TListBoxStrings& l) { l.Clear(); }, -1},
-    };
-    for (const auto& c : changes) {
+    for (const TListChange& c : ProgramListChanges()) {
         c.change(Lines());
         Pump();
         SCOPED_TRACE(c.what);
