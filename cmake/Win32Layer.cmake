@@ -44,5 +44,6 @@ target_link_options(vorkan_platform INTERFACE -Wl,--file-alignment=4096)
 add_library(vorkan_driver STATIC EXCLUDE_FROM_ALL
   platform/win32/Driver.cpp
   platform/win32/DriverModal.cpp
+  platform/win32/DriverList.cpp
 )
 target_link_libraries(vorkan_driver PUBLIC vorkan_platform PRIVATE user32 comctl32)

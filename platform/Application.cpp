@@ -1,5 +1,7 @@
 // The application object: the message loop, the exception display and
 // message boxes, over the system's native application (platform/Widgetset.h).
+#include <utility>
+
 #include "platform/Forms.h"
 
 #include "platform/Widgetset.h"
@@ -115,7 +117,18 @@ bool TOpenDialog::Execute() {
                                          InitialDir, FileName,            Options,
                                          Saving()};
         TForm* main = Application ? Application->MainForm() : nullptr;
-        chosen = NativeRunFileDialog(NativeWindowOf(main), request);
+        const TFileDialogRequest* before = nullptr;
+        if (Application)
+            before = std::exchange(Application->showingDialog_, &request);
+        try {
+            chosen = NativeRunFileDialog(NativeWindowOf(main), request);
+        } catch (...) {
+            if (Application)
+                Application->showingDialog_ = before;
+            throw;
+        }
+        if (Application)
+            Application->showingDialog_ = before;
     }
     // The main window takes the focus back once the dialog is gone.
     if (Application)

@@ -180,7 +180,9 @@ private:
     AnsiString caption_;
 };
 
-// What a list's native control asks of its list box and tells it.
+// What a list's native control asks of its list box and tells it. The
+// native list reports the user's input as it comes, in rows; the list box
+// decides what it does.
 class TListEvents {
 public:
     virtual int RowCount() const = 0;
@@ -192,14 +194,27 @@ public:
     // A key went down in the list: true when it is used up (by the handler
     // or by the list), false when the system may give it its own meaning.
     virtual bool KeyDown(TKey key, TShiftState shift) = 0;
-    // A character typed in the list, as the byte of the list's 8-bit text.
-    virtual void Typed(unsigned char byte, TShiftState shift) = 0;
-    // The user pointed at a row (a click, a drag): it becomes current. -1
-    // (below the last row) changes nothing.
-    virtual void RowPicked(int row) = 0;
+    // A character typed in the list, as the byte of the list's 8-bit text,
+    // at `time`: the milliseconds of the system's clock when the user typed
+    // it (not when it is handled), which only matter against one another.
+    virtual void Typed(unsigned char byte, TShiftState shift, uint32_t time) = 0;
+    // A mouse button went down, or was double-clicked, over `row` (-1: below
+    // the last row).
+    virtual void PointerPressed(TMouseButton button, int row) = 0;
+    // The pointer moved: over `row` (-1: below the last row) when `edge` is
+    // 0, else past the top (-1) or the bottom (+1) of the rows in view;
+    // `leftHeld` tells whether the left button is down.
+    virtual void PointerMoved(int row, int edge, bool leftHeld) = 0;
+    virtual void PointerReleased(TMouseButton button) = 0;
 
 protected:
     ~TListEvents() = default;
+};
+
+// What a list box has told its native list of the changes to its lines,
+// counted from its start: one call each. The tests' driver reads it.
+struct TListChangesTold {
+    int Resets = 0, Inserts = 0, Removals = 0, ChangedLines = 0;
 };
 
 // A list of text lines with one current line, shown as rows of equal height.
@@ -214,6 +229,7 @@ public:
     void SetItemIndex(int k) { items_->SetItemIndex(k); }
     int ItemHeight() const { return itemHeight_; }
     void SetItemHeight(int height);
+    const TListChangesTold& ChangesTold() const { return told_; }
 
     // Raised only when the user changes the current line.
     TNotifyEvent OnClick;
@@ -239,25 +255,31 @@ private:
     int RowHeight() const override { return itemHeight_; }
     std::string_view RowText(int row) const override;
     bool KeyDown(TKey key, TShiftState shift) override;
-    void Typed(unsigned char byte, TShiftState shift) override;
-    void RowPicked(int row) override;
+    void Typed(unsigned char byte, TShiftState shift, uint32_t time) override;
+    void PointerPressed(TMouseButton button, int row) override;
+    void PointerMoved(int row, int edge, bool leftHeld) override;
+    void PointerReleased(TMouseButton button) override;
 
     // The user made `row` current: it is shown, and OnClick runs when it
     // was not current already.
     void UserPicks(int row);
     // The line a typed character leads to; -1 for none.
-    int Sought(unsigned char byte);
+    int Sought(unsigned char byte, uint32_t time);
     class TNativeList& List() const;
 
     std::unique_ptr<TListBoxStrings> items_;
     int itemHeight_ = 16;
     int changedAt_ = 0;
+    TListChangesTold told_;
+    // The left button is held since it went down in the list.
+    bool dragging_ = false;
     // The character the key that went down last types is not the list's:
     // the handler took the key, or failed.
     bool keyTaken_ = false;
     // Typed search: characters typed in quick succession make one prefix.
     std::string typed_;
-    long long typedAt_ = -1;
+    bool typedBefore_ = false;
+    uint32_t typedAt_ = 0;
 };
 
 // Runs an event handler. An exception that leaves it goes to the handler

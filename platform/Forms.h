@@ -151,14 +151,20 @@ public:
     // After a modal box or dialog closes the main form gets the focus back.
     void ModalEnded();
 
+    // What the file dialog shown now was asked, or nullptr: a system's
+    // dialog does not show all of it (its types' patterns, its flags).
+    const struct TFileDialogRequest* ShowingFileDialog() const { return showingDialog_; }
+
     TNativeApplication& Native() const { return *native_; }
 
 protected:
     void ComponentRemoved(TComponent* child) override;
 
 private:
+    friend class TOpenDialog;
     std::unique_ptr<TNativeApplication> native_;
     TForm* mainForm_ = nullptr;
+    const TFileDialogRequest* showingDialog_ = nullptr;
 };
 
 // The message the exception display shows: a "." is added when the last

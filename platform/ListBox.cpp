@@ -2,7 +2,6 @@
 // typed characters do to it. The native list (platform/Widgetset.h) shows
 // the rows and reports the user's input.
 #include <algorithm>
-#include <chrono>
 #include <utility>
 
 #include "platform/Controls.h"
@@ -36,21 +35,25 @@ void TListBox::BeginInsert(int i) {
     changedAt_ = i;
 }
 void TListBox::EndInsert() {
+    ++told_.Inserts;
     List().Inserted(changedAt_);
 }
 void TListBox::BeginRemove(int i) {
     changedAt_ = i;
 }
 void TListBox::EndRemove() {
+    ++told_.Removals;
     List().Removed(changedAt_);
 }
 void TListBox::BeginReset() {
+    ++told_.Resets;
     List().ResetBegins();
 }
 void TListBox::EndReset() {
     List().ResetEnded();
 }
 void TListBox::LineChanged(int i) {
+    ++told_.ChangedLines;
     List().RowChanged(i);
 }
 void TListBox::CurrentChanged(int index, bool reveal) {
@@ -80,8 +83,34 @@ void TListBox::UserPicks(int row) {
         CallHandler([this] { OnClick(this); });
 }
 
-void TListBox::RowPicked(int row) {
+// Only the left button picks a line; a click below the last row picks none
+// but still starts a drag.
+void TListBox::PointerPressed(TMouseButton button, int row) {
+    if (button != TMouseButton::mbLeft)
+        return;
+    dragging_ = true;
     UserPicks(row);
+}
+
+// A drag with the left button held makes each row it passes current, and
+// past the top or bottom edge scrolls a row at a time. Below the last row
+// it leaves the current line where it is. A button let go where the list
+// did not hear it ends the drag too.
+void TListBox::PointerMoved(int row, int edge, bool leftHeld) {
+    dragging_ = dragging_ && leftHeld;
+    if (!dragging_)
+        return;
+    const int top = List().TopRow();
+    if (edge < 0)
+        row = std::max(0, top - 1);
+    else if (edge > 0)
+        row = std::min(items_->Count() - 1, top + List().RowsInView());
+    UserPicks(row);
+}
+
+void TListBox::PointerReleased(TMouseButton button) {
+    if (button == TMouseButton::mbLeft)
+        dragging_ = false;
 }
 
 // The handler sees every key first. A plain list then moves its current
@@ -138,25 +167,26 @@ bool TListBox::KeyDown(TKey key, TShiftState shift) {
     return true;
 }
 
-void TListBox::Typed(unsigned char byte, TShiftState shift) {
+void TListBox::Typed(unsigned char byte, TShiftState shift, uint32_t time) {
     if (std::exchange(keyTaken_, false))
         return;
     if (byte < ' ' || byte == 0x7F || shift.Contains(ssCtrl) || shift.Contains(ssAlt))
         return;
-    UserPicks(Sought(byte));
+    UserPicks(Sought(byte, time));
 }
 
 // As item views search: characters typed within the typing interval of each
 // other make one prefix, sought from the current line on; a new prefix, or
 // one character typed again and again, starts after the current line, so
 // repeating a character goes through the lines that start with it. Case is
-// ignored, as the system folds the 8-bit text.
-int TListBox::Sought(unsigned char byte) {
-    const long long now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                              std::chrono::steady_clock::now().time_since_epoch())
-                              .count();
-    const bool joined = typedAt_ >= 0 && now - typedAt_ <= NativeTypingInterval();
-    typedAt_ = now;
+// ignored, as the system folds the 8-bit text. The pause is measured between
+// the moments the user typed, so a slow handler between two quick keys
+// cannot split one search; the clock may wrap.
+int TListBox::Sought(unsigned char byte, uint32_t time) {
+    const bool joined =
+        typedBefore_ && uint32_t(time - typedAt_) <= uint32_t(NativeTypingInterval());
+    typedBefore_ = true;
+    typedAt_ = time;
     const int count = items_->Count(), current = items_->ItemIndex();
     bool skip = false;
     if (joined) {

@@ -62,12 +62,18 @@ public:
 };
 
 // A list's rows: it draws each from its list box's events (TListEvents),
-// which also hear its keys, typed characters and picked rows.
+// the current row highlighted, and tells them the user's keys, typed
+// characters and mouse input. The system's own list never moves its
+// selection: the list box's rules decide every change of the current row.
 class TNativeList : public TNativeControl {
 public:
     virtual void SetRowHeight(int height) = 0;
     // The rows a page key moves by, as the system's lists page; at least one.
     virtual int PageRows() const = 0;
+    // The first row in view, and how many whole rows the view holds (at
+    // least one).
+    virtual int TopRow() const = 0;
+    virtual int RowsInView() const = 0;
     // The store's changes, after each: the rows in view stay in view. None
     // of these may throw: a batch of changes ends in a destructor.
     virtual void Inserted(int row) noexcept = 0;

@@ -188,12 +188,14 @@ TEST_F(Keys, OtherKeysOnlyRedraw) {
         drive::PutOnClipboard(drive::TClipboardFormat::Text, "exported earlier");
         RestartPaintCount();
         SendKey(c.key, c.shift, c.text, c.flags);
+        // The program's own redraw; the system may paint the window again
+        // later (focus moves), which the look below waits for.
+        EXPECT_EQ(Redraws(), 1);
         EXPECT_EQ(TokensOf(Lines()), "A B C D");
         EXPECT_EQ(Lines().ItemIndex(), 2);
         EXPECT_EQ(drive::LookOf(*form->ListBoxFrames).HighlightedRow, 2);
         EXPECT_TRUE(form->ListBoxFrames->Focused());
         EXPECT_EQ(drive::ReadClipboard(drive::TClipboardFormat::Text), "exported earlier");
-        EXPECT_EQ(Redraws(), 1);
         EXPECT_EQ(clicks, 0);
     }
 }

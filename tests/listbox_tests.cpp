@@ -1,13 +1,9 @@
-// What only Qt's list shows: its scroll bar, its wheel, its palette and
-// what screen readers see of it. Every promise the list keeps on every
-// system is in platform/contract/, driven through the tests' driver; these
-// look inside Qt's own view, so they stay with Qt.
+// What screen readers see of Qt's list. Every promise the list keeps on
+// every system is in platform/contract/, driven through the tests' driver.
 #include <gtest/gtest.h>
 
 #include <QAccessible>
 #include <QApplication>
-#include <QScrollBar>
-#include <QWheelEvent>
 #include <vector>
 
 #include "platform/Forms.h"
@@ -49,68 +45,6 @@ protected:
     TListView* view = nullptr;
     int clicks = 0;
 };
-
-// A change far from the current line keeps the user's scrolling; a change
-// that moves the current line, or a line the program picks, is scrolled to.
-// The user scrolls here with Qt's scroll bar, which the driver has no input
-// for.
-TEST_F(ListBoxTest, OnlyAMovedCurrentLineIsScrolledTo) {
-    Fill(1000);
-    box->SetItemIndex(0);
-    QScrollBar* bar = view->verticalScrollBar();
-    bar->setValue(bar->maximum());
-    const int scrolled = bar->value();
-    ASSERT_GT(scrolled, 0);
-
-    Lines().Insert(500, "far below");
-    Lines().Delete(600);
-    Lines().Put(0, "written");
-    EXPECT_EQ(bar->value(), scrolled);
-
-    Lines().Insert(0, "above"); // the current line moves to row 1
-    EXPECT_LT(bar->value(), 10);
-
-    bar->setValue(bar->maximum());
-    box->SetItemIndex(2);
-    EXPECT_LT(bar->value(), 10);
-}
-
-TEST_F(ListBoxTest, TheWheelScrollsAndPicksNothing) {
-    Fill(1000);
-    box->SetItemIndex(0);
-    QScrollBar* bar = view->verticalScrollBar();
-    const QPoint at = view->RowRect(2).center();
-    QWheelEvent wheel(at, view->viewport()->mapToGlobal(at), {}, QPoint(0, -120), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(view->viewport(), &wheel);
-    EXPECT_EQ(bar->value(), QApplication::wheelScrollLines());
-    EXPECT_EQ(box->ItemIndex(), 0);
-    EXPECT_EQ(clicks, 0);
-    // The rows moved up with it.
-    EXPECT_EQ(view->RowAt(QPoint(5, 5)), QApplication::wheelScrollLines());
-    EXPECT_EQ(view->RowRect(QApplication::wheelScrollLines()).top(), 0);
-}
-
-// The current row is drawn in the highlight colours, the others on the base.
-TEST_F(ListBoxTest, TheCurrentRowIsDrawnHighlighted) {
-    Fill(10);
-    box->SetItemIndex(3);
-    QApplication::processEvents();
-    const QPalette& palette = view->palette();
-    auto colourAt = [&](int row) {
-        const QImage shot = view->viewport()->grab().toImage();
-        return QColor(shot.pixel(view->RowRect(row).right() - 2, view->RowRect(row).center().y()));
-    };
-    const QColor highlights[] = {palette.color(QPalette::Active, QPalette::Highlight),
-                                 palette.color(QPalette::Inactive, QPalette::Highlight)};
-    ASSERT_NE(highlights[0], palette.color(QPalette::Base));
-    EXPECT_TRUE(colourAt(3) == highlights[0] || colourAt(3) == highlights[1]) << colourAt(3).name().toStdString();
-    EXPECT_EQ(colourAt(2), palette.color(QPalette::Base));
-    box->SetItemIndex(2);
-    QApplication::processEvents();
-    EXPECT_TRUE(colourAt(2) == highlights[0] || colourAt(2) == highlights[1]);
-    EXPECT_EQ(colourAt(3), palette.color(QPalette::Base));
-}
 
 // Screen readers see a list whose value is its current line.
 TEST_F(ListBoxTest, ScreenReadersSeeAListAndItsCurrentLine) {

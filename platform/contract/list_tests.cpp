@@ -23,15 +23,18 @@ TEST_F(ListTest, ProgramChangesAreShownAndRaiseNoClick) {
 }
 
 // A row is as high as asked and shows every byte of its line, up to the
-// most a row shows.
+// most a row shows; no byte ends what a row draws (0x9C ends the text a
+// toolkit draws into a rectangle).
 TEST_F(ListTest, RowsShowEveryByteOfTheStartOfTheirLine) {
     const AnsiString longLine(TListBox::kShownChars + 100, 'm');
     Lines().Add("db \xE9\xFF\x01");
     Lines().Add(longLine);
+    Lines().Add("db #3F\x9C,#06 ; after");
     drive::ProcessEvents();
     EXPECT_EQ(Look().RowHeight, 16);
     EXPECT_EQ(drive::RowText(*box, 0), "db \xE9\xFF\x01");
     EXPECT_EQ(drive::RowText(*box, 1), longLine.substr(0, TListBox::kShownChars));
+    EXPECT_EQ(drive::RowText(*box, 2), "db #3F\x9C,#06 ; after");
 }
 
 TEST_F(ListTest, TheLineTheProgramPicksIsScrolledIntoView) {
@@ -150,13 +153,9 @@ TEST_F(ListTest, DraggingWithTheLeftButtonGoesAlongTheRows) {
     drive::MouseDown(*box, TMouseButton::mbLeft, {ssLeft}, 20, RowY(1));
     EXPECT_EQ(Look().HighlightedRow, 1);
     drive::MouseMove(*box, {ssLeft}, 20, RowY(4));
-    EXPECT_EQ(Look().HighlightedRow, 4);
-#ifndef _WIN32
-    // Qt's list tells each row the drag passes; Windows' list box may tell
-    // only the row the drag ends on, as the button comes up.
-    EXPECT_EQ(box->ItemIndex(), 4);
+    // Each row the drag passes becomes current, and the program hears of it.
+    ExpectCurrent(4);
     EXPECT_EQ(clicks, 2);
-#endif
     const int below = look.ClientHeight + 30;
     drive::MouseMove(*box, {ssLeft}, 20, below);
     EXPECT_EQ(Look().HighlightedRow, lastShown + 1);
@@ -164,11 +163,7 @@ TEST_F(ListTest, DraggingWithTheLeftButtonGoesAlongTheRows) {
     drive::ProcessEvents();
     ExpectCurrent(lastShown + 1);
     EXPECT_TRUE(InView(lastShown + 1));
-#ifdef _WIN32
-    EXPECT_GE(clicks, 1);
-#else
     EXPECT_EQ(clicks, 3);
-#endif
     const int clicksAfterDrag = clicks;
 
     drive::MouseMove(*box, {}, 20, RowY(7));

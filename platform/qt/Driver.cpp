@@ -6,12 +6,13 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QWheelEvent>
 
-#include "platform/qt/ListView.h"
 #include "platform/qt/QtNative.h"
 
 namespace drive {
@@ -148,6 +149,17 @@ const char* MimeTypeOf(TClipboardFormat format) {
 
 } // namespace
 
+// The moment of an input event, in milliseconds, as the window system stamps
+// its events.
+ulong InputTime() {
+    static const QElapsedTimer started = [] {
+        QElapsedTimer timer;
+        timer.start();
+        return timer;
+    }();
+    return ulong(started.elapsed());
+}
+
 void UseNoScreen() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
@@ -164,7 +176,30 @@ void PressKey(TControl& control, TKey key, TShiftState shift, std::string_view t
         modifiers |= Qt::KeypadModifier;
     QKeyEvent event(QEvent::KeyPress, QtKeyOf(key, shift, flags.Keypad), modifiers,
                     QString::fromLatin1(typed.data(), qsizetype(typed.size())), flags.Repeat);
+    event.setTimestamp(InputTime());
     QApplication::sendEvent(WidgetOf(control), &event);
+}
+
+void TypeQuickly(TControl& control, std::string_view typed) {
+    QWidget* w = WidgetOf(control);
+    for (const char byte : typed) {
+        const auto u = static_cast<unsigned char>(byte);
+        const bool named = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9');
+        const TKey key = named ? TKey(u >= 'a' && u <= 'z' ? u - 'a' + 'A' : u) : TKey::Unknown;
+        auto* event = new QKeyEvent(QEvent::KeyPress, QtKeyOf(key, {}, false), Qt::NoModifier,
+                                    QString(QChar(char16_t(u))));
+        event->setTimestamp(InputTime());
+        QCoreApplication::postEvent(w, event); // the queue takes the event
+    }
+    QCoreApplication::sendPostedEvents(w, QEvent::KeyPress);
+}
+
+void TurnWheel(TControl& control, int notches, int x, int y) {
+    QWidget* w = ClientOf(control);
+    const QPointF at(x, y);
+    QWheelEvent wheel(at, w->mapToGlobal(at), {}, QPoint(0, 120 * notches), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &wheel);
 }
 
 void MouseDown(TControl& control, TMouseButton button, TShiftState held, int x, int y) {
@@ -254,27 +289,6 @@ TWindowFrame FrameOf(const TForm& form) {
     frame.SystemMenu = flags.testFlag(Qt::WindowSystemMenuHint);
     frame.HasIcon = !w->windowIcon().isNull();
     return frame;
-}
-
-TListLook LookOf(const TListBox& list) {
-    const ::TListView* view = ListViewOf(&list);
-    TListLook look;
-    look.TopRow = view->TopRow();
-    look.RowsShown = view->PageRows();
-    look.RowHeight = view->RowRect(look.TopRow).height();
-    look.HighlightedRow = view->HighlightedRow();
-    look.ClientWidth = view->viewport()->width();
-    look.ClientHeight = view->viewport()->height();
-    return look;
-}
-
-AnsiString RowText(const TListBox& list, int row) {
-    return ListViewOf(&list)->RowText(row).toLatin1().toStdString();
-}
-
-TListNews NewsOf(const TListBox& list) {
-    const ::TListView::News& heard = ListViewOf(&list)->Heard();
-    return {heard.resets, heard.inserts, heard.removals, heard.changedLines};
 }
 
 } // namespace drive

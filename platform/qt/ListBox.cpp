@@ -69,7 +69,7 @@ public:
     QString text(QAccessible::Text t) const override {
         auto* view = static_cast<TListView*>(widget());
         if (t == QAccessible::Value)
-            return view->HighlightedRow() >= 0 ? view->RowText(view->HighlightedRow()) : QString();
+            return view->CurrentRow() >= 0 ? view->RowText(view->CurrentRow()) : QString();
         return QAccessibleWidget::text(t);
     }
 };
@@ -108,10 +108,6 @@ int TListView::RowAt(QPoint at) const {
         return -1;
     const int row = TopRow() + at.y() / rowHeight_;
     return row < Count() ? row : -1;
-}
-
-int TListView::HighlightedRow() const {
-    return box_.CurrentRow();
 }
 
 // Every byte shows as one character.
@@ -153,7 +149,6 @@ void TListView::LinesChanged() {
 }
 
 void TListView::LineChanged(int i) {
-    ++heard_.changedLines;
     WithReserveFreed([this, i] { viewport()->update(RowRect(i)); });
 }
 
@@ -177,6 +172,7 @@ void TListView::paintEvent(QPaintEvent* e) {
                                        : isActiveWindow() ? QPalette::Active
                                                           : QPalette::Inactive;
     const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    const QFontMetrics metrics(font());
     const int top = TopRow(), count = Count(), current = box_.CurrentRow();
     const int first = top + std::max(0, e->rect().top()) / rowHeight_;
     const int last = std::min(count - 1, top + e->rect().bottom() / rowHeight_);
@@ -188,9 +184,16 @@ void TListView::paintEvent(QPaintEvent* e) {
         } else {
             painter.setPen(palette().color(group, QPalette::Text));
         }
-        // Cut at the edge as it stands, never elided.
-        painter.drawText(rect.adjusted(margin, 0, -margin, 0),
-                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, RowText(row));
+        // Cut at the edge as it stands, never elided; drawn from a point, as
+        // the rectangle's form takes the byte 0x9C (U+009C) for the end of
+        // the text and shows nothing after it.
+        const QRect text = rect.adjusted(margin, 0, -margin, 0);
+        painter.save();
+        painter.setClipRect(text, Qt::IntersectClip);
+        painter.drawText(QPointF(text.left(), text.top() + (text.height() - metrics.height()) / 2 +
+                                                  metrics.ascent()),
+                         RowText(row));
+        painter.restore();
     }
 }
 
@@ -211,45 +214,41 @@ void TListView::changeEvent(QEvent* e) {
 }
 
 // The list box decides what a key does; the character it types follows, as
-// the Latin-1 byte the list's text shows it by.
+// the Latin-1 byte the list's text shows it by, with the moment it was typed.
 void TListView::keyPressEvent(QKeyEvent* e) {
     e->accept();
     box_.KeyDown(VirtualKeyOf(*e), ShiftOf(*e));
     const QString text = e->text();
     if (text.size() == 1 && text.front().unicode() <= 0xFF)
-        box_.Typed(static_cast<unsigned char>(text.front().unicode()), ShiftOf(*e));
+        box_.Typed(static_cast<unsigned char>(text.front().unicode()), ShiftOf(*e),
+                   uint32_t(e->timestamp()));
 }
 
-// Only the left button picks a line; a click below the last row picks none.
+// The mouse as it comes, in rows: the list box decides what it does. Only
+// the left button may pick a line: the extra buttons count as the middle one.
+static TMouseButton ListButtonOf(Qt::MouseButton button) {
+    return button == Qt::LeftButton    ? TMouseButton::mbLeft
+           : button == Qt::RightButton ? TMouseButton::mbRight
+                                       : TMouseButton::mbMiddle;
+}
+
 void TListView::mousePressEvent(QMouseEvent* e) {
-    if (e->button() != Qt::LeftButton)
-        return;
-    dragging_ = true;
-    box_.RowPicked(RowAt(e->position().toPoint()));
+    box_.PointerPressed(ListButtonOf(e->button()), RowAt(e->position().toPoint()));
 }
 
 void TListView::mouseDoubleClickEvent(QMouseEvent* e) {
     mousePressEvent(e);
 }
 
-// Dragging with the left button held goes along the rows, and past the top
-// or bottom edge scrolls a row at a time.
 void TListView::mouseMoveEvent(QMouseEvent* e) {
-    if (!dragging_ || !(e->buttons() & Qt::LeftButton))
-        return;
     const int y = e->position().toPoint().y();
-    const int top = TopRow();
-    if (y < 0)
-        box_.RowPicked(std::max(0, top - 1));
-    else if (y >= viewport()->height())
-        box_.RowPicked(std::min(Count() - 1, top + PageRows()));
-    else
-        box_.RowPicked(RowAt(QPoint(0, y)));
+    const int edge = y < 0 ? -1 : y >= viewport()->height() ? 1 : 0;
+    box_.PointerMoved(edge ? -1 : RowAt(QPoint(0, y)), edge,
+                      e->buttons().testFlag(Qt::LeftButton));
 }
 
 void TListView::mouseReleaseEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton)
-        dragging_ = false;
+    box_.PointerReleased(ListButtonOf(e->button()));
 }
 
 // ---------------------------------------------------------------- the native list
@@ -263,24 +262,21 @@ int QtList::PageRows() const {
     return View() ? View()->PageRows() : 1;
 }
 
+int QtList::TopRow() const {
+    return View() ? View()->TopRow() : 0;
+}
+
 void QtList::Inserted(int) noexcept {
-    if (TListView* view = View()) {
-        view->CountNews(&TListView::News::inserts);
+    if (TListView* view = View())
         view->LinesChanged();
-    }
 }
 
 void QtList::Removed(int) noexcept {
-    if (TListView* view = View()) {
-        view->CountNews(&TListView::News::removals);
+    if (TListView* view = View())
         view->LinesChanged();
-    }
 }
 
-void QtList::ResetBegins() noexcept {
-    if (TListView* view = View())
-        view->CountNews(&TListView::News::resets);
-}
+void QtList::ResetBegins() noexcept {}
 
 void QtList::ResetEnded() noexcept {
     if (TListView* view = View())

@@ -18,8 +18,8 @@ public:
     QRect RowRect(int row) const;
     // The row under a point of the viewport; -1 where there is none.
     int RowAt(QPoint at) const;
-    // The row drawn highlighted; -1 for none.
-    int HighlightedRow() const;
+    // The current row, drawn highlighted; -1 for none.
+    int CurrentRow() const { return box_.CurrentRow(); }
     // What a row shows.
     QString RowText(int row) const;
     // The first row shown.
@@ -27,18 +27,10 @@ public:
     // Whole rows the viewport holds; at least one.
     int PageRows() const;
 
-    // What the view has been told by the item store, counted from its start.
-    struct News {
-        int resets = 0, inserts = 0, removals = 0, changedLines = 0;
-        int Total() const { return resets + inserts + removals + changedLines; }
-    };
-    const News& Heard() const { return heard_; }
-
     void SetRowHeight(int height);
 
     // What the item store tells, through the list box. None of these may
     // throw: a batch of changes ends in a destructor.
-    void CountNews(int News::*what) { ++(heard_.*what); }
     void LinesChanged();
     void LineChanged(int i);
     void CurrentChanged(int k, bool reveal);
@@ -58,11 +50,10 @@ private:
     int Count() const { return box_.RowCount(); }
     void SyncRange();
     void Reveal(int row);
+    void Pointer(QMouseEvent* e);
 
     TListEvents& box_;
     int rowHeight_ = 16;
-    bool dragging_ = false;
-    News heard_;
 };
 
 // The list box's native list: its view, which its parent may delete first.
@@ -74,6 +65,8 @@ public:
 
     void SetRowHeight(int height) override;
     int PageRows() const override;
+    int TopRow() const override;
+    int RowsInView() const override { return PageRows(); }
     void Inserted(int row) noexcept override;
     void Removed(int row) noexcept override;
     void ResetBegins() noexcept override;

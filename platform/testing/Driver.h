@@ -50,11 +50,12 @@ struct TKeyFlags {
 // types nothing). No release follows. The key is what the system reports
 // for such a press, e.g. Shift+Tab. Qt: a QKeyEvent KeyPress of the Qt key
 // for `key` (Key_Backtab for Shift+Tab, Key_Enter with the keypad modifier),
-// the text as Latin-1. Win32: the keyboard state set so that the modifiers
-// read as held (SetKeyboardState), WM_KEYDOWN with `key` as the virtual key
-// (bit 30 of lParam for a repeat, bit 24 for the keypad's Enter), then
-// WM_CHAR for each byte typed, sent to the control's window; the keyboard
-// state restored after.
+// the text as Latin-1, stamped with the time of the press. Win32: the
+// keyboard state set so that the modifiers read as held (SetKeyboardState),
+// WM_KEYDOWN with `key` as the virtual key (bit 30 of lParam for a repeat,
+// bit 24 for the keypad's Enter), then WM_CHAR for each byte typed, posted
+// to the control's window and dispatched at once, so that GetMessageTime
+// is the press's; the keyboard state restored after.
 void PressKey(TControl& control, TKey key, TShiftState shift = {}, std::string_view typed = {},
               TKeyFlags flags = {});
 
@@ -118,6 +119,10 @@ struct TShownBox {
     std::optional<TBoxAnswer> DefaultButton;
     // The box, not the window beneath it, held the keyboard focus.
     bool HadFocus = false;
+    // Asked to close (TBoxAction::Close), the box closed: false where the
+    // system's box must be answered by a button. Such a box is answered by
+    // its last button then, as closing answers where it can.
+    bool Closable = true;
 };
 
 // Answers the next message box as `action` says, noting first what it
@@ -230,28 +235,50 @@ struct TWindowFrame {
 // WS_EX_CONTEXTHELP, and WM_GETICON.
 TWindowFrame FrameOf(const TForm& form);
 
-// A list as it is drawn.
+// A list as it is drawn, read off the system once the paints it has waiting
+// are done.
 struct TListLook {
     // The first row shown, whole rows its client area holds, their height.
     int TopRow = 0, RowsShown = 0, RowHeight = 0;
-    // The row drawn as the current one; -1 for none.
+    // The row on the screen in the highlight colour (more than half of its
+    // pixels); -1 for none in view.
     int HighlightedRow = -1;
     int ClientWidth = 0, ClientHeight = 0;
 };
-// Qt: the list's view. Win32: LB_GETTOPINDEX, LB_GETITEMHEIGHT, the row the
-// owner-drawn list draws selected, GetClientRect.
+// Qt: the scroll bar's value, the view's rows, and the pixels of the
+// window's backing store (QScreen::grabWindow) against the palette's
+// highlight. Win32: LB_GETTOPINDEX, LB_GETITEMHEIGHT, GetClientRect, and the
+// window's pixels (BitBlt from its DC) against COLOR_HIGHLIGHT.
 TListLook LookOf(const TListBox& list);
-// What row `row` shows, one byte for each character. Qt: the view's row text
-// as Latin-1. Win32: the text the owner-drawn list draws the row with (a list
-// without data keeps none for LB_GETTEXT).
+// The text the list draws row `row` with when it paints (the row must be in
+// view), one byte for each character. Qt: the text items the view draws
+// when rendered onto a recording paint device. Win32: the list painted into
+// an enhanced metafile (WM_PRINTCLIENT) and its text records read back.
 AnsiString RowText(const TListBox& list, int row);
 
-// What a list's native control was told of the changes to its lines, counted
-// from its start: each system's list counts the calls of TNativeList it gets.
+// What a list box told its native list of the changes to its lines, counted
+// from its start.
 struct TListNews {
     int Resets = 0, Inserts = 0, Removals = 0, ChangedLines = 0;
     int Total() const { return Resets + Inserts + Removals + ChangedLines; }
 };
 TListNews NewsOf(const TListBox& list);
+
+// The user works the list's scroll bar. Qt: QScrollBar::triggerAction.
+// Win32: WM_VSCROLL with SB_LINEDOWN, SB_PAGEDOWN, SB_BOTTOM and so on.
+enum class TScrollAction { LineUp, LineDown, PageUp, PageDown, ToTop, ToBottom };
+void ScrollList(TListBox& list, TScrollAction action);
+
+// The mouse wheel turns by `notches` (positive: away from the user) over
+// (x, y) of the control. Qt: a QWheelEvent of 120 for each notch. Win32:
+// WM_MOUSEWHEEL with WHEEL_DELTA for each notch.
+void TurnWheel(TControl& control, int notches, int x, int y);
+
+// A fast typist types `typed` (bytes of the program's 8-bit text) into the
+// control: every key's events are queued at once, with the moment each key
+// went down, and handled in order after; a slow handler does not move those
+// moments. Qt: QKeyEvents with their timestamps, posted, then handled.
+// Win32: WM_KEYDOWN and WM_CHAR posted to the window, then dispatched.
+void TypeQuickly(TControl& control, std::string_view typed);
 
 } // namespace drive

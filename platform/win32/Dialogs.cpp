@@ -86,25 +86,7 @@ const CommonDialogs& LoadCommonDialogs() {
     return dialogs;
 }
 
-const TFileDialogRequest* showing = nullptr;
-
-// Marks the request as the one shown while the dialog is open.
-class Showing {
-public:
-    explicit Showing(const TFileDialogRequest& d) : saved_(showing) { showing = &d; }
-    ~Showing() { showing = saved_; }
-    Showing(const Showing&) = delete;
-    Showing& operator=(const Showing&) = delete;
-
-private:
-    const TFileDialogRequest* saved_;
-};
-
 } // namespace
-
-const TFileDialogRequest* ShowingFileDialog() {
-    return showing;
-}
 
 // Shows the dialog; the chosen file's full path, or nothing on cancel. A
 // dialog that failed, or a name longer than any path, is reported.
@@ -140,7 +122,6 @@ std::optional<AnsiString> NativeRunFileDialog(TNativeWindow* owner,
     const CommonDialogs& dialogs = LoadCommonDialogs();
     const auto show = d.Saving ? dialogs.save : dialogs.open;
     const KeepCurrentFolder keep;
-    const Showing shown(d);
     BOOL chosen = show(&ofn);
     DWORD error = chosen ? 0 : dialogs.lastError();
     if (error == FNERR_INVALIDFILENAME) {

@@ -186,6 +186,14 @@ void ProcessEvents() {
     }
 }
 
+// Posted, then dispatched at once without translation (the characters come
+// as their own messages): the handler reads the time of its message.
+void DispatchKeys(HWND hwnd) {
+    MSG msg;
+    while (PeekMessageW(&msg, hwnd, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE))
+        DispatchMessageW(&msg);
+}
+
 void PressKey(TControl& control, TKey key, TShiftState shift, std::string_view typed,
               TKeyFlags flags) {
     HWND hwnd = WindowOf(control);
@@ -199,13 +207,37 @@ void PressKey(TControl& control, TKey key, TShiftState shift, std::string_view t
         lParam |= LPARAM(1) << 29;
     if (flags.Repeat)
         lParam |= LPARAM(1) << 30;
-    SendMessageW(hwnd, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, WPARAM(key), lParam);
+    PostMessageW(hwnd, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, WPARAM(key), lParam);
     for (const char byte : typed) {
         wchar_t wide = 0;
         if (MultiByteToWideChar(CP_ACP, 0, &byte, 1, &wide, 1) != 1)
             continue;
-        SendMessageW(hwnd, alt ? WM_SYSCHAR : WM_CHAR, WPARAM(wide), lParam);
+        PostMessageW(hwnd, alt ? WM_SYSCHAR : WM_CHAR, WPARAM(wide), lParam);
     }
+    DispatchKeys(hwnd);
+}
+
+void TypeQuickly(TControl& control, std::string_view typed) {
+    HWND hwnd = WindowOf(control);
+    for (const char byte : typed) {
+        const auto u = static_cast<unsigned char>(byte);
+        const SHORT scan = VkKeyScanA(char(u));
+        const WPARAM key = scan == -1 ? WPARAM(TKey::Unknown) : WPARAM(scan & 0xFF);
+        const LPARAM lParam = 1 | LPARAM(MapVirtualKeyW(UINT(key), MAPVK_VK_TO_VSC) << 16);
+        wchar_t wide = 0;
+        PostMessageW(hwnd, WM_KEYDOWN, key, lParam);
+        if (MultiByteToWideChar(CP_ACP, 0, &byte, 1, &wide, 1) == 1)
+            PostMessageW(hwnd, WM_CHAR, WPARAM(wide), lParam);
+    }
+    DispatchKeys(hwnd);
+}
+
+void TurnWheel(TControl& control, int notches, int x, int y) {
+    HWND hwnd = WindowOf(control);
+    POINT at{x, y};
+    ClientToScreen(hwnd, &at);
+    SendMessageW(hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(SHORT(notches * WHEEL_DELTA))),
+                 MAKELPARAM(at.x, at.y));
 }
 
 void MouseDown(TControl& control, TMouseButton button, TShiftState held, int x, int y) {
@@ -344,34 +376,6 @@ TWindowFrame FrameOf(const TForm& form) {
     frame.HasIcon = SendMessageW(hwnd, WM_GETICON, ICON_SMALL, 0) ||
                     SendMessageW(hwnd, WM_GETICON, ICON_BIG, 0);
     return frame;
-}
-
-TListLook LookOf(const TListBox& list) {
-    HWND hwnd = WindowOf(list);
-    TListLook look;
-    RECT r{};
-    GetClientRect(hwnd, &r);
-    look.TopRow = int(SendMessageW(hwnd, LB_GETTOPINDEX, 0, 0));
-    look.RowHeight = int(SendMessageW(hwnd, LB_GETITEMHEIGHT, 0, 0));
-    look.RowsShown = look.RowHeight > 0 ? r.bottom / look.RowHeight : 0;
-    // The owner-drawn list draws the selected row highlighted.
-    look.HighlightedRow = int(SendMessageW(hwnd, LB_GETCURSEL, 0, 0));
-    look.ClientWidth = r.right;
-    look.ClientHeight = r.bottom;
-    return look;
-}
-
-AnsiString RowText(const TListBox& list, int row) {
-    const auto* view = dynamic_cast<const Win32ListView*>(&list.Native());
-    return view ? view->DrawnText(row) : AnsiString();
-}
-
-TListNews NewsOf(const TListBox& list) {
-    const auto* view = dynamic_cast<const Win32ListView*>(&list.Native());
-    if (!view)
-        return {};
-    const Win32ListView::News& heard = view->Heard();
-    return {heard.resets, heard.inserts, heard.removals, heard.changedLines};
 }
 
 } // namespace drive

@@ -189,7 +189,9 @@ void PressDialogKey(HWND box, WPARAM key) {
     PostMessageW(target, WM_KEYUP, key, down | (LPARAM(3) << 30));
 }
 
-void Answer(HWND box, TBoxAction action) {
+// False for a box that refused to close: it is answered by its last
+// button then, as closing answers where a box may be closed.
+bool Answer(HWND box, TBoxAction action) {
     switch (action) {
     case TBoxAction::ClickYes:
         Click(box, IDYES);
@@ -208,8 +210,14 @@ void Answer(HWND box, TBoxAction action) {
         break;
     case TBoxAction::Close:
         SendMessageW(box, WM_CLOSE, 0, 0);
+        // A box that ends hides itself at once.
+        if (IsWindowVisible(box)) {
+            Click(box, ShowsButton(box, IDNO) ? IDNO : IDOK);
+            return false;
+        }
         break;
     }
+    return true;
 }
 
 // A path the dialog gives back through one of its CDM_ messages.
@@ -230,7 +238,8 @@ TShownFileDialog LookAtFileDialog(HWND dialog) {
     seen.Title = WindowText(dialog);
     seen.Folder = DialogPath(dialog, CDM_GETFOLDERPATH);
     seen.Name = DialogPath(dialog, CDM_GETSPEC);
-    if (const TFileDialogRequest* request = ShowingFileDialog()) {
+    if (const TFileDialogRequest* request =
+            Application ? Application->ShowingFileDialog() : nullptr) {
         seen.Filters = request->Filters;
         seen.DefaultExt = request->DefaultExt;
         seen.Saving = request->Saving;
@@ -257,10 +266,12 @@ std::unique_ptr<TModalWait> AnswerNextBox(TBoxAction action, TShownBox* shown) {
         [action, shown](HWND window) {
             if (IsFileDialog(window))
                 return false;
-            const TShownBox seen = Look(window);
+            TShownBox seen = Look(window);
             if (shown)
                 *shown = seen;
-            Answer(window, action);
+            const bool closable = Answer(window, action);
+            if (shown)
+                shown->Closable = closable;
             return true;
         },
         false);

@@ -1,8 +1,8 @@
 // The list control: a no-data, owner-drawn list box. The lines live in the
 // item store only; the list box knows their count and draws each row from
-// its list box's events when it shows it. The keys and typed characters go
-// to the list box's rules; the system list box moves its selection only for
-// the mouse.
+// its list box's events when it shows it, the list box's current row
+// highlighted. The keys, typed characters and the mouse go to the list box's
+// rules: the system list box never moves its selection itself.
 #include "platform/win32/Win32Native.h"
 
 #include <commctrl.h>
@@ -13,7 +13,7 @@
 
 namespace {
 
-class Win32List : public Win32Native<TNativeList>, public Win32ListView {
+class Win32List : public Win32Native<TNativeList> {
 public:
     explicit Win32List(TListEvents& events)
         : Win32Native(L"LISTBOX",
@@ -32,28 +32,27 @@ public:
     // A page key goes as far as the system's list boxes take it: to the
     // other end of the page, one row less than the page holds, so the line
     // that was current stays in view.
-    int PageRows() const override {
+    int PageRows() const override { return std::max(1, RowsInView() - 1); }
+
+    int RowsInView() const override {
         int shown = height;
         if (RECT r; hwnd && GetClientRect(hwnd, &r))
             shown = r.bottom;
-        return std::max(1, shown / RowHeight() - 1);
+        return std::max(1, shown / RowHeight());
     }
 
-    void Inserted(int row) noexcept override {
-        ++heard_.inserts;
-        ChangeCount(LB_INSERTSTRING, row);
+    int TopRow() const override {
+        return hwnd ? int(std::max<LRESULT>(SendMessageW(hwnd, LB_GETTOPINDEX, 0, 0), 0)) : 0;
     }
-    void Removed(int row) noexcept override {
-        ++heard_.removals;
-        ChangeCount(LB_DELETESTRING, row);
-    }
+
+    void Inserted(int row) noexcept override { ChangeCount(LB_INSERTSTRING, row); }
+    void Removed(int row) noexcept override { ChangeCount(LB_DELETESTRING, row); }
 
     void ResetBegins() noexcept override {
         if (hwnd)
             SendMessageW(hwnd, WM_SETREDRAW, FALSE, 0);
     }
     void ResetEnded() noexcept override {
-        ++heard_.resets;
         if (!hwnd)
             return;
         SetCount(true);
@@ -61,31 +60,23 @@ public:
         InvalidateRect(hwnd, nullptr, TRUE);
     }
 
-    void RowChanged(int row) noexcept override {
-        ++heard_.changedLines;
-        RECT r;
-        if (hwnd && SendMessageW(hwnd, LB_GETITEMRECT, WPARAM(row), LPARAM(&r)) != LB_ERR)
-            InvalidateRect(hwnd, &r, FALSE);
-    }
+    void RowChanged(int row) noexcept override { InvalidateRow(row); }
 
+    // The system's selection follows the list box's current row, for its
+    // focus rectangle and its scrolling; the rows are drawn from the list
+    // box, so the row that was current is drawn again too.
     void CurrentChanged(int k, bool reveal) noexcept override {
         if (!hwnd)
             return;
+        InvalidateRow(shownCurrent_);
+        shownCurrent_ = k;
+        InvalidateRow(k);
         if (!reveal && SendMessageW(hwnd, LB_GETCURSEL, 0, 0) == k)
             return;
-        ++busy_;
         const LRESULT top = SendMessageW(hwnd, LB_GETTOPINDEX, 0, 0);
         SendMessageW(hwnd, LB_SETCURSEL, WPARAM(k), 0);
         if (!reveal && SendMessageW(hwnd, LB_GETTOPINDEX, 0, 0) != top)
             SendMessageW(hwnd, LB_SETTOPINDEX, WPARAM(top), 0);
-        --busy_;
-    }
-
-    const News& Heard() const override { return heard_; }
-    AnsiString DrawnText(int row) const override {
-        if (row < 0 || row >= events_.RowCount())
-            return {};
-        return AnsiString(events_.RowText(row));
     }
 
 private:
@@ -98,26 +89,29 @@ private:
 
     int RowHeight() const { return std::max(events_.RowHeight(), 1); }
 
+    void InvalidateRow(int row) noexcept {
+        RECT r;
+        if (hwnd && row >= 0 &&
+            SendMessageW(hwnd, LB_GETITEMRECT, WPARAM(row), LPARAM(&r)) != LB_ERR)
+            InvalidateRect(hwnd, &r, FALSE);
+    }
+
     // The list box's count made the store's; the rows in view stay in view.
     void SetCount(bool keepTop) {
         if (!hwnd)
             return;
-        ++busy_;
         const int count = events_.RowCount();
         const LRESULT top = SendMessageW(hwnd, LB_GETTOPINDEX, 0, 0);
         SendMessageW(hwnd, LB_SETCOUNT, WPARAM(count), 0);
         if (keepTop && top > 0 && top < count)
             SendMessageW(hwnd, LB_SETTOPINDEX, WPARAM(top), 0);
-        --busy_;
     }
 
     // One row in or out; the whole count anew when the list box refuses.
     void ChangeCount(UINT msg, int row) {
         if (!hwnd)
             return;
-        ++busy_;
         const LRESULT r = SendMessageW(hwnd, msg, WPARAM(row), 0);
-        --busy_;
         if (r < 0)
             SetCount(true);
     }
@@ -128,10 +122,7 @@ private:
             Draw(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
             return TRUE;
         case kReflectedBase + WM_COMMAND:
-            // The user's click or drag moved the selection.
-            if (HIWORD(wParam) == LBN_SELCHANGE && !busy_)
-                events_.RowPicked(int(SendMessageW(hwnd, LB_GETCURSEL, 0, 0)));
-            return 0;
+            return 0; // the selection moves only when the list box says so
         case WM_KEYDOWN:
         case WM_SYSKEYDOWN:
             // A key the list box's rules used is done with: the system list
@@ -146,17 +137,44 @@ private:
             return 0;
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
-            // A click below the last row changes nothing.
-            if (RowAt(GET_Y_LPARAM(lParam)) < 0) {
-                ::SetFocus(hwnd);
-                return 0;
-            }
-            break;
+            // The list takes the mouse until the button comes up, so a drag
+            // past its edges goes on.
+            ::SetFocus(hwnd);
+            SetCapture(hwnd);
+            events_.PointerPressed(TMouseButton::mbLeft, RowAt(GET_Y_LPARAM(lParam)));
+            return 0;
         case WM_RBUTTONDOWN:
         case WM_RBUTTONDBLCLK:
+            events_.PointerPressed(TMouseButton::mbRight, RowAt(GET_Y_LPARAM(lParam)));
+            return 0;
         case WM_MBUTTONDOWN:
         case WM_MBUTTONDBLCLK:
-            return 0; // only the left button picks a line
+            events_.PointerPressed(TMouseButton::mbMiddle, RowAt(GET_Y_LPARAM(lParam)));
+            return 0;
+        case WM_MOUSEMOVE: {
+            const int y = GET_Y_LPARAM(lParam);
+            RECT r{};
+            GetClientRect(hwnd, &r);
+            const int edge = y < 0 ? -1 : y >= r.bottom ? 1 : 0;
+            events_.PointerMoved(edge ? -1 : RowAt(y), edge, wParam & MK_LBUTTON);
+            return 0;
+        }
+        case WM_LBUTTONUP:
+            if (GetCapture() == hwnd)
+                ReleaseCapture();
+            events_.PointerReleased(TMouseButton::mbLeft);
+            return 0;
+        case WM_RBUTTONUP:
+            events_.PointerReleased(TMouseButton::mbRight);
+            return 0;
+        case WM_MBUTTONUP:
+            events_.PointerReleased(TMouseButton::mbMiddle);
+            return 0;
+        case WM_CAPTURECHANGED:
+            // Another window took the mouse: the drag is over.
+            if (HWND(lParam) != hwnd)
+                events_.PointerReleased(TMouseButton::mbLeft);
+            return 0;
         case WM_VSCROLL:
             // The thumb's position in the message has 16 bits; the scroll
             // bar's own has 32, which a list of a million lines needs.
@@ -184,7 +202,8 @@ private:
                                 &unmapped) != 1 ||
             unmapped)
             return;
-        events_.Typed(static_cast<unsigned char>(byte), KeyboardShift());
+        events_.Typed(static_cast<unsigned char>(byte), KeyboardShift(),
+                      uint32_t(GetMessageTime()));
     }
 
     // The row at a height in the window, or -1 below the last row.
@@ -218,7 +237,7 @@ private:
                 DrawFocusRect(d.hDC, &d.rcItem);
             return;
         }
-        const bool selected = d.itemState & ODS_SELECTED;
+        const bool selected = int(d.itemID) == events_.CurrentRow();
         SetBkColor(d.hDC, GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
         SetTextColor(d.hDC, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
         HGDIOBJ oldFont = nullptr;
@@ -238,9 +257,8 @@ private:
     }
 
     TListEvents& events_;
-    // While the program changes the list nothing is the user's doing.
-    int busy_ = 0;
-    News heard_;
+    // The row last drawn as the current one.
+    int shownCurrent_ = -1;
 };
 
 } // namespace

@@ -158,23 +158,3 @@ HWND QuitWindow();
 
 // The held modifier keys, as key events report them.
 TShiftState KeyboardShift();
-
-// What a list's window was told of its lines and what it draws: for the
-// tests' driver, which sees the list through its native object only.
-class Win32ListView {
-public:
-    // The store's changes it was told of, counted from its start.
-    struct News {
-        int resets = 0, inserts = 0, removals = 0, changedLines = 0;
-    };
-    virtual const News& Heard() const = 0;
-    // The text the list draws row `row` with.
-    virtual AnsiString DrawnText(int row) const = 0;
-
-protected:
-    ~Win32ListView() = default;
-};
-
-// The request of the file dialog the program shows now, or null: the
-// dialog itself does not show its flags or the patterns of its types.
-const TFileDialogRequest* ShowingFileDialog();
