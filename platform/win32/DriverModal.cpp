@@ -209,12 +209,12 @@ bool Answer(HWND box, TBoxAction action) {
         PressDialogKey(box, VK_ESCAPE);
         break;
     case TBoxAction::Close:
-        SendMessageW(box, WM_CLOSE, 0, 0);
-        // A box that ends hides itself at once.
-        if (IsWindowVisible(box)) {
-            Click(box, ShowsButton(box, IDNO) ? IDNO : IDOK);
+        // The system's rule: a box closes only when it has Cancel or only OK.
+        if (!ShowsButton(box, IDCANCEL) && ShowsButton(box, IDNO)) {
+            Click(box, IDNO);
             return false;
         }
+        SendMessageW(box, WM_CLOSE, 0, 0);
         break;
     }
     return true;
