@@ -91,7 +91,16 @@ def numbered(i, start=b"db"):
 
 
 class ListKeysTest(test_files.FilesTestCase):
-    """The list's own keys move the current line, and the display follows."""
+    """The list's own keys and the mouse move the current line, and the
+    display follows."""
+
+    # The middle of row `r` of the list, in the window: the list's top at
+    # 176, inside its border, rows 16 pixels high.
+    LIST_X = 60
+
+    @staticmethod
+    def row_y(row):
+        return 176 + 2 + 16 * row + 8
 
     COUNT = 60
     # Typed characters go to the next line that starts with them.
@@ -132,6 +141,20 @@ class ListKeysTest(test_files.FilesTestCase):
         self.assertDisplayShows(self.wait_for_display(first, 10.0), first)
         self.run_steps([(what, lambda keys=keys: self.take_keys(keys), frame_of(lines[index]))
                         for what, keys, index in self.list_steps(len(lines) - 1)])
+
+    def test_a_drag_along_the_list_shows_each_frame_it_passes(self):
+        lines = [numbered(i) for i in range(8)]
+        self.load(self.write("drag.txt", text_form(lines)))
+        first = frame_of(lines[0])
+        self.assertDisplayShows(self.wait_for_display(first, 10.0), first)
+        steps = [("pressed on row 1", lambda: self.app.press(self.LIST_X, self.row_y(1)), 1)]
+        steps += [(f"dragged to row {r}", lambda r=r: self.app.move(self.LIST_X, self.row_y(r)), r)
+                  for r in (2, 3, 4, 6, 5)]
+        steps.append(("released", self.app.release, 5))
+        try:
+            self.run_steps([(what, act, frame_of(lines[row])) for what, act, row in steps])
+        finally:
+            self.app.release()
 
 
 if __name__ == "__main__":
