@@ -11,7 +11,7 @@
 TListBox::TListBox(TComponent* Owner)
     : TWinControl(Owner), items_(std::make_unique<TListBoxStrings>()) {
     SetNative(MakeNativeList(*this));
-    List().SetRowHeight(itemHeight_);
+    List().SetRowHeight(RowHeight());
     items_->SetObserver(this);
 }
 
@@ -27,7 +27,7 @@ TNativeList& TListBox::List() const {
 
 void TListBox::SetItemHeight(int height) {
     itemHeight_ = height;
-    List().SetRowHeight(height);
+    List().SetRowHeight(RowHeight());
 }
 
 // ---------------------------------------------------------------- the store's changes
