@@ -12,6 +12,8 @@ namespace {
 
 // The font of the one application, while it exists.
 HFONT* applicationFont = nullptr;
+// The main window while the message loop runs.
+HWND quitWindow = nullptr;
 // The native pixels of a design pixel: the system's resolution over 96 once
 // the program follows it, 1 while the system enlarges the program itself.
 int nativeScale = 1;
@@ -61,8 +63,6 @@ void ChooseScale() {
         setProcess(kSystemAware);
     nativeScale = WholeScale(dpiForSystem() / 96.0);
 }
-// The main window while the message loop runs.
-HWND quitWindow = nullptr;
 
 std::wstring FormClassName() {
     const AnsiString& name = ProgramIdentity().Name;
