@@ -43,6 +43,7 @@ add_executable(windows_unit_tests
   platform/file_reading_tests.cpp
   platform/bmp_tests.cpp
   platform/bitmap_file_tests.cpp
+  platform/scale_tests.cpp
   model/frame_line_tests.cpp
   display/render_tests.cpp
   assets/assets_tests.cpp

@@ -42,8 +42,9 @@ void TApplication::Run() {
     native_->Run();
 }
 
+// The font's height is in design pixels, as the layout is.
 void TApplication::SetFont(const TFontChoice& font) {
-    native_->SetFont(font);
+    native_->SetFont({font.Name, LayerScale().Native(font.PixelHeight)});
 }
 
 AnsiString ExceptionDisplayText(const AnsiString& message) {

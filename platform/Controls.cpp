@@ -3,6 +3,13 @@
 
 #include "platform/Widgetset.h"
 
+// ---------------------------------------------------------------- scale
+
+// The factor is the system's fact, settled when the application starts.
+TScale LayerScale() {
+    return TScale{NativeScaleFactor()};
+}
+
 // ---------------------------------------------------------------- TControl
 
 TControl::TControl(TComponent* Owner) : TComponent(Owner) {}
@@ -23,7 +30,9 @@ void TControl::SetBounds(int left, int top, int width, int height) {
     top_ = top;
     width_ = width;
     height_ = height;
-    native_->SetBounds(left, top, width, height);
+    const TScale scale = LayerScale();
+    native_->SetBounds(scale.Native(left), scale.Native(top), scale.Native(width),
+                       scale.Native(height));
 }
 
 bool TControl::Painting() const {
@@ -74,14 +83,18 @@ void TImage::Repaint() {
     Native().Invalidate(!Painting());
 }
 
+// The handlers hear the design pixel the native one lies in: at any scale
+// a point of a segment hits that segment.
 void TImage::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    const TScale scale = LayerScale();
     if (OnMouseDown)
-        CallHandler([&] { OnMouseDown(this, button, shift, x, y); });
+        CallHandler([&] { OnMouseDown(this, button, shift, scale.Design(x), scale.Design(y)); });
 }
 
 void TImage::MouseMove(TShiftState shift, int x, int y) {
+    const TScale scale = LayerScale();
     if (OnMouseMove)
-        CallHandler([&] { OnMouseMove(this, shift, x, y); });
+        CallHandler([&] { OnMouseMove(this, shift, scale.Design(x), scale.Design(y)); });
 }
 
 // ---------------------------------------------------------------- TSpeedButton

@@ -8,6 +8,7 @@
 
 #include "platform/Graphics.h"
 #include "platform/ListBoxStrings.h"
+#include "platform/Scale.h"
 
 enum TShiftFlag : uint8_t { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle };
 
@@ -70,9 +71,15 @@ enum class TKey : uint16_t {
 class TWinControl;
 class TNativeControl;
 
+// The scale the layer's controls are shown at: every position and size they
+// are given is in design pixels, and the system's coordinates count
+// Factor native pixels for each (platform/Scale.h).
+TScale LayerScale();
+
 // A control shows itself through one object of the system's, its native
 // control (platform/Widgetset.h), which it owns; the program never looks
 // inside. The rules of the control are kept here, the system's work there.
+// Its place and size are in design pixels (LayerScale).
 class TControl : public TComponent {
 public:
     ~TControl() override;
@@ -122,8 +129,12 @@ public:
 // What an image's native control asks of it and tells it.
 class TImageEvents {
 public:
-    // The picture to show unscaled from the top-left corner, or nullptr.
+    // The picture to show from the top-left corner, or nullptr.
     virtual const TBitmap* Picture() const = 0;
+    // Each pixel of the picture is shown as a square of this many native
+    // pixels a side, copied, never smoothed.
+    virtual int PictureScale() const = 0;
+    // The mouse at a native pixel of the control.
     virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y) = 0;
     virtual void MouseMove(TShiftState shift, int x, int y) = 0;
 
@@ -131,7 +142,8 @@ protected:
     ~TImageEvents() = default;
 };
 
-// Shows its bitmap unscaled from the top-left corner.
+// Shows its bitmap from the top-left corner, a pixel of it for each design
+// pixel; the mouse is reported in design pixels.
 class TImage : public TControl, private TImageEvents {
 public:
     explicit TImage(TComponent* Owner);
@@ -151,6 +163,7 @@ public:
 
 private:
     const TBitmap* Picture() const override { return bitmap_.get(); }
+    int PictureScale() const override { return LayerScale().Factor; }
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void MouseMove(TShiftState shift, int x, int y) override;
     std::unique_ptr<TBitmap> bitmap_;
@@ -188,6 +201,7 @@ public:
     virtual int RowCount() const = 0;
     // The current row; -1 for none.
     virtual int CurrentRow() const = 0;
+    // The rows' height in native pixels.
     virtual int RowHeight() const = 0;
     // What a row shows: the start of its line, every byte one character.
     virtual std::string_view RowText(int row) const = 0;
@@ -252,7 +266,7 @@ private:
 
     int RowCount() const override { return items_->Count(); }
     int CurrentRow() const override { return items_->ItemIndex(); }
-    int RowHeight() const override { return itemHeight_; }
+    int RowHeight() const override { return LayerScale().Native(itemHeight_); }
     std::string_view RowText(int row) const override;
     bool KeyDown(TKey key, TShiftState shift) override;
     void Typed(unsigned char byte, TShiftState shift, uint32_t time) override;

@@ -22,14 +22,16 @@ void TForm::SetCaption(const AnsiString& caption) {
     Window().SetText(caption);
 }
 
+// The client area is given and told in design pixels.
 int TForm::ClientWidth() const {
-    return Window().ClientWidth();
+    return LayerScale().Design(Window().ClientWidth());
 }
 int TForm::ClientHeight() const {
-    return Window().ClientHeight();
+    return LayerScale().Design(Window().ClientHeight());
 }
 void TForm::SetClientSize(int width, int height) {
-    Window().SetClientSize(width, height);
+    const TScale scale = LayerScale();
+    Window().SetClientSize(scale.Native(width), scale.Native(height));
 }
 void TForm::SetBorder(TBorderStyle style) {
     Window().SetBorder(style);

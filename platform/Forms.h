@@ -10,7 +10,8 @@ class TOpenDialog;
 enum class TBorderStyle { bsSizeable, bsSingle };
 enum class TPosition { poDesigned, poDesktopCenter };
 
-// The font every control of the application uses.
+// The font every control of the application uses; its height in design
+// pixels.
 struct TFontChoice {
     AnsiString Name = "Tahoma";
     int PixelHeight = 13;
@@ -104,8 +105,9 @@ class TNativeApplication;
 
 class TApplication : public TComponent {
 public:
-    // Makes the system's application; positions stay in pixels whatever the
-    // screen's resolution.
+    // Makes the system's application, which settles the scale the windows
+    // are drawn at (platform/Scale.h): positions and sizes stay in design
+    // pixels whatever the screen's resolution.
     TApplication(int& argc, char** argv, TProgramIdentity identity);
     ~TApplication() override;
 

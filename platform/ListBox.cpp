@@ -10,7 +10,7 @@
 TListBox::TListBox(TComponent* Owner)
     : TWinControl(Owner), items_(std::make_unique<TListBoxStrings>()) {
     SetNative(MakeNativeList(*this));
-    List().SetRowHeight(itemHeight_);
+    List().SetRowHeight(RowHeight());
     items_->SetObserver(this);
 }
 
@@ -26,7 +26,7 @@ TNativeList& TListBox::List() const {
 
 void TListBox::SetItemHeight(int height) {
     itemHeight_ = height;
-    List().SetRowHeight(height);
+    List().SetRowHeight(RowHeight());
 }
 
 // ---------------------------------------------------------------- the store's changes

@@ -17,6 +17,7 @@
 #include "platform/Clipboard.h"
 #include "platform/Dialogs.h"
 #include "platform/Forms.h"
+#include "platform/Scale.h"
 
 // A control's native object: a widget or a window of the system.
 class TNativeControl {
@@ -138,6 +139,11 @@ TBoxAnswer NativeShowBox(TNativeWindow* owner, const AnsiString& text, const Ans
 // or nothing when the user cancelled. A dialog that failed is thrown.
 std::optional<AnsiString> NativeRunFileDialog(TNativeWindow* owner,
                                               const TFileDialogRequest& request);
+
+// The native pixels of one design pixel in the coordinates the layer hands
+// the system, as the system reports them: 1 where the toolkit itself counts
+// in design pixels and enlarges the window (platform/Scale.h).
+int NativeScaleFactor();
 
 // Characters typed within this many milliseconds of each other are one
 // search in a list.

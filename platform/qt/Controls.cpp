@@ -26,8 +26,13 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        if (const TBitmap* picture = image_.Picture())
-            painter.drawImage(0, 0, ImageOf(*picture));
+        // Enlarged by the window's scale, a pixel of the picture is a block
+        // of one colour.
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        if (const TBitmap* picture = image_.Picture()) {
+            const QImage& image = ImageOf(*picture);
+            painter.drawImage(QRect(QPoint(0, 0), image.size() * image_.PictureScale()), image);
+        }
     }
     void mousePressEvent(QMouseEvent* e) override {
         const QPoint p = e->position().toPoint();

@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "platform/qt/Centring.h"
+#include "platform/qt/DesktopScale.h"
 #include "platform/qt/QtNative.h"
 #include "platform/qt/Session.h"
 
@@ -30,18 +31,27 @@ QString FromLocal(const AnsiString& text) {
     return QString::fromLocal8Bit(text.c_str());
 }
 
-// Positions and sizes are pixels as designed at 96 pixels per inch, whatever
-// the desktop asks for: every setting through which the toolkit would scale
-// the window or its fonts is neutralised before the toolkit starts.
-void NeutraliseScaling() {
+// The toolkit's logical pixels are the design pixels: it enlarges the whole
+// window by the layer's whole factor of the desktop's scale (platform/Scale.h)
+// and by nothing else. On X11 the desktop tells its scale by Xft.dpi. A
+// Wayland compositor tells its outputs' scales to the toolkit, which draws
+// at them itself: whole numbers, as the toolkit takes no fractional ones.
+// Every other setting through which the toolkit would scale the window or
+// its fonts, a user's QT_* variables included, is neutralised before the
+// toolkit starts: a fraction of a factor would blur the display.
+void ScaleToTheDesktop() {
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    const bool x11 = platform.isEmpty() || platform.startsWith("xcb");
+    const int factor = WholeScale(x11 ? X11DesktopScale() : std::nullopt);
     for (const char* name :
          {"QT_SCREEN_SCALE_FACTORS", "QT_USE_PHYSICAL_DPI", "QT_SCALE_FACTOR_ROUNDING_POLICY",
           "QT_DPI_ADJUSTMENT_POLICY", "QT_WIDGETS_HIGHDPI_DOWNSCALE", "QT_AUTO_SCREEN_SCALE_FACTOR",
           "QT_DEVICE_PIXEL_RATIO"})
         qunsetenv(name);
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-    qputenv("QT_SCALE_FACTOR", "1");
-    // Also outweighs the desktop's font resolution (Xft.dpi) for point sizes.
+    qputenv("QT_SCALE_FACTOR", QByteArray::number(factor));
+    // Also outweighs the desktop's font resolution (Xft.dpi) for point sizes:
+    // text is enlarged by the factor, as everything else is.
     qputenv("QT_FONT_DPI", "96");
 }
 
@@ -72,12 +82,12 @@ struct StartupMessages {
 class QtApplication : public TNativeApplication {
 public:
     QtApplication(int& argc, char** argv) {
-        NeutraliseScaling();
         StartupMessages::Begin();
         // Windows carry the class the desktop entry names, whatever the
         // program file is called.
         QCoreApplication::setApplicationName(QString::fromStdString(ProgramIdentity().Name));
         PrepareDesktopSession(ProgramIdentity().Id.c_str());
+        ScaleToTheDesktop();
         application_ = std::make_unique<QApplication>(argc, argv);
         // The program keeps no settings, and the toolkit keeps none for it:
         // the file dialog would keep its folder history and view in the
@@ -131,6 +141,11 @@ TBoxAnswer NativeShowBox(TNativeWindow* owner, const AnsiString& text, const Ans
     return answer == QMessageBox::Yes  ? TBoxAnswer::Yes
            : answer == QMessageBox::No ? TBoxAnswer::No
                                        : TBoxAnswer::Ok;
+}
+
+// The toolkit counts in logical pixels, which are the design pixels.
+int NativeScaleFactor() {
+    return 1;
 }
 
 int NativeTypingInterval() {

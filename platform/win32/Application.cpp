@@ -14,6 +14,55 @@ namespace {
 HFONT* applicationFont = nullptr;
 // The main window while the message loop runs.
 HWND quitWindow = nullptr;
+// The native pixels of a design pixel: the system's resolution over 96 once
+// the program follows it, 1 while the system enlarges the program itself.
+int nativeScale = 1;
+
+// user32's calls for the screen's resolution, of Windows 10 1607 and later:
+// looked up, so that an older system keeps enlarging the program itself.
+using SetDpiContextCall = HANDLE(WINAPI*)(HANDLE);
+using SetProcessDpiContextCall = BOOL(WINAPI*)(HANDLE);
+using DpiForSystemCall = UINT(WINAPI*)();
+// DPI_AWARENESS_CONTEXT_SYSTEM_AWARE: drawn at the system's resolution.
+const HANDLE kSystemAware = reinterpret_cast<HANDLE>(-2);
+
+template <class Call> Call User32Call(const char* name) {
+    return reinterpret_cast<Call>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name)));
+}
+
+// The scale the desktop is set to, as a program that follows the system's
+// resolution sees it; asked on this thread alone, which then goes back to
+// what it was.
+TDesktopScale SystemScale() {
+    const auto setThread = User32Call<SetDpiContextCall>("SetThreadDpiAwarenessContext");
+    const auto dpiForSystem = User32Call<DpiForSystemCall>("GetDpiForSystem");
+    if (!setThread || !dpiForSystem)
+        return std::nullopt;
+    const HANDLE previous = setThread(kSystemAware);
+    if (!previous)
+        return std::nullopt;
+    const UINT dpi = dpiForSystem();
+    setThread(previous);
+    return dpi / 96.0;
+}
+
+// Chosen once, before the first window: at a whole scale above 1 the program
+// follows the system's resolution and draws itself at that factor, crisp;
+// at any other the system enlarges it as a picture, as it always did. The
+// factor is then the resolution the system gives the program: 96 while it
+// enlarges the program itself. (Wine enlarges no program and gives every
+// one the screen's resolution: the program draws itself at a whole scale
+// there, and at 1 elsewhere.)
+void ChooseScale() {
+    const auto dpiForSystem = User32Call<DpiForSystemCall>("GetDpiForSystem");
+    if (!dpiForSystem)
+        return;
+    const auto setProcess = User32Call<SetProcessDpiContextCall>("SetProcessDpiAwarenessContext");
+    if (setProcess && DrawsOwnScale(SystemScale()))
+        setProcess(kSystemAware);
+    nativeScale = WholeScale(dpiForSystem() / 96.0);
+}
 
 std::wstring FormClassName() {
     const AnsiString& name = ProgramIdentity().Name;
@@ -52,6 +101,7 @@ BOOL CALLBACK SetFontOf(HWND child, LPARAM font) {
 class Win32Application : public TNativeApplication {
 public:
     Win32Application() {
+        ChooseScale();
         INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
         InitCommonControlsEx(&controls);
         applicationFont = &font_;
@@ -97,6 +147,10 @@ private:
 };
 
 } // namespace
+
+int NativeScaleFactor() {
+    return nativeScale;
+}
 
 HINSTANCE LayerInstance() {
     return GetModuleHandleW(nullptr);

@@ -334,9 +334,19 @@ private:
         if (bitmap && DibOf(*bitmap)) {
             HDC source = CreateCompatibleDC(dc);
             HGDIOBJ old = SelectObject(source, DibOf(*bitmap));
-            shownWidth = std::min<int>(bitmap->Width(), client.right);
-            shownHeight = std::min<int>(bitmap->Height(), client.bottom);
-            BitBlt(dc, 0, 0, shownWidth, shownHeight, source, 0, 0, SRCCOPY);
+            const int scale = events_.PictureScale();
+            shownWidth = std::min<int>(bitmap->Width() * scale, client.right);
+            shownHeight = std::min<int>(bitmap->Height() * scale, client.bottom);
+            if (scale == 1) {
+                BitBlt(dc, 0, 0, shownWidth, shownHeight, source, 0, 0, SRCCOPY);
+            } else {
+                // Enlarged by repeating pixels: every pixel a block of one
+                // colour, never a blend of its neighbours.
+                const int oldMode = SetStretchBltMode(dc, COLORONCOLOR);
+                StretchBlt(dc, 0, 0, bitmap->Width() * scale, bitmap->Height() * scale, source,
+                           0, 0, bitmap->Width(), bitmap->Height(), SRCCOPY);
+                SetStretchBltMode(dc, oldMode);
+            }
             SelectObject(source, old);
             DeleteDC(source);
         }

@@ -122,3 +122,15 @@ def segment_points(path=os.path.join(ASSETS, "segmap.bmp")):
                         for dc, dr in ((1, 0), (-1, 0), (0, 1), (0, -1)))]
         points[k] = min(inner, key=lambda p: (p[0] - cx) ** 2 + (p[1] - cy) ** 2)
     return points
+
+
+def enlarged(picture, width, factor):
+    """An RGB picture `width` pixels wide enlarged by repeating pixels: every
+    pixel becomes a square of `factor` x `factor` pixels of its colour."""
+    if factor == 1:
+        return picture
+    rows = []
+    for start in range(0, len(picture), 3 * width):
+        row = b"".join(picture[i:i + 3] * factor for i in range(start, start + 3 * width, 3))
+        rows.extend([row] * factor)
+    return b"".join(rows)

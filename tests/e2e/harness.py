@@ -229,7 +229,11 @@ class XServer:
 
     def set_font_dpi(self, dpi):
         """Announces a desktop of `dpi` dots per inch to programs started later,
-        as a desktop setting of 144 would (the Xft.dpi resource)."""
+        as a desktop set to 150 % would with 144 (the Xft.dpi resource); None
+        announces none."""
+        if dpi is None:
+            self.run("xprop", "-root", "-remove", "RESOURCE_MANAGER")
+            return
         self.run("xprop", "-root", "-f", "RESOURCE_MANAGER", "8s", "-set", "RESOURCE_MANAGER",
                  f"Xft.dpi:\t{dpi}\n")
 
@@ -940,6 +944,9 @@ class WindowTestCase(unittest.TestCase):
     app_class = App
     # How long run_steps waits for the display after a step.
     step_timeout = 5.0
+    # The whole factor the desktop's scale gives the window: every design
+    # pixel a square of scale x scale pixels on the screen.
+    scale = 1
 
     @classmethod
     def setUpClass(cls):
@@ -955,14 +962,26 @@ class WindowTestCase(unittest.TestCase):
         self.app.start()
 
     def expected_display(self, frame):
-        if frame not in self._pictures:
-            self._pictures[frame] = artwork.display_picture(self.sheet, frame)
-        return self._pictures[frame]
+        """The display's pixels for `frame`: the design's picture, enlarged
+        by repeating pixels at the window's scale."""
+        if (frame, self.scale) not in self._pictures:
+            self._pictures[frame, self.scale] = artwork.enlarged(
+                artwork.display_picture(self.sheet, frame), artwork.DISPLAY_WIDTH, self.scale)
+        return self._pictures[frame, self.scale]
+
+    def display_region(self):
+        """(x, y, width, height) of the display in the window, at its scale."""
+        return tuple(self.scale * v for v in (DISPLAY_LEFT, DISPLAY_TOP, artwork.DISPLAY_WIDTH,
+                                              artwork.DISPLAY_HEIGHT))
+
+    def scaled(self, point):
+        """The window's point for a point of the design: the top-left pixel
+        of its block."""
+        return tuple(self.scale * v for v in point)
 
     def wait_for_display(self, frame, timeout=5.0):
         """The first screenshot that shows `frame`, or the last one taken."""
-        return self.app.wait_for_region(DISPLAY_LEFT, DISPLAY_TOP, artwork.DISPLAY_WIDTH,
-                                        artwork.DISPLAY_HEIGHT, self.expected_display(frame),
+        return self.app.wait_for_region(*self.display_region(), self.expected_display(frame),
                                         timeout)
 
     def press_keys(self, *keys):
@@ -982,17 +1001,21 @@ class WindowTestCase(unittest.TestCase):
                 self.assertDisplayShows(shot, frame)
 
     def assertDisplayShows(self, shot, frame):
-        actual = shot.region(DISPLAY_LEFT, DISPLAY_TOP, artwork.DISPLAY_WIDTH,
-                             artwork.DISPLAY_HEIGHT)
+        """The display shows `frame`; the pixels that differ are reported in
+        the window's pixels, from the display's corner."""
+        region = self.display_region()
+        actual = shot.region(*region)
         expected = self.expected_display(frame)
         if actual == expected:
             return
-        wrong = [(i // 3 % artwork.DISPLAY_WIDTH, i // 3 // artwork.DISPLAY_WIDTH)
+        width = region[2]
+        wrong = [(i // 3 % width, i // 3 // width)
                  for i in range(0, len(expected), 3) if actual[i:i + 3] != expected[i:i + 3]]
-        digits = sorted({(x - artwork.ORIGIN_X) // artwork.DIGIT_PITCH for x, _ in wrong})
+        digits = sorted({(x // self.scale - artwork.ORIGIN_X) // artwork.DIGIT_PITCH
+                         for x, _ in wrong})
         samples = []
         for x, y in wrong[:5]:
-            i = 3 * (y * artwork.DISPLAY_WIDTH + x)
+            i = 3 * (y * width + x)
             samples.append(f"({x},{y}) got {tuple(actual[i:i + 3])} "
                            f"want {tuple(expected[i:i + 3])}")
         kept = shot.save_png(artifact_path(f"{self.id()}.png"))

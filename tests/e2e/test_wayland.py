@@ -194,6 +194,21 @@ class HeadlessWestonTest(WestonTestCase):
         self.assertEqual(outside, [], "pixels that differ from the X11 window")
 
 
+    def test_on_an_output_of_scale_2_the_window_is_drawn_at_twice_its_size(self):
+        self.compositor = Weston(scale=2).start()
+        self.app = WaylandApp(self.compositor).start()
+        # The compositor places windows in the output's logical pixels.
+        x0, y0, x1, y1 = self.app.view["opaque"]
+        self.assertEqual((x1 - x0, y1 - y0), CLIENT)
+        display = artwork.enlarged(blank_display(), artwork.DISPLAY_WIDTH, 2)
+        area = tuple(2 * v for v in (x0 + DISPLAY_LEFT, y0 + DISPLAY_TOP, artwork.DISPLAY_WIDTH,
+                                     artwork.DISPLAY_HEIGHT))
+        screen = output_until(self.compositor, lambda s: s.region(*area) == display)
+        self.assertEqual((screen.width, screen.height), tuple(2 * v for v in SCREEN))
+        self.assertTrue(screen.region(*area) == display,
+                        "the display is not the design's picture with every pixel repeated 2 x 2")
+
+
 class WaylandClipboardTest(WestonTestCase):
     """Clicks through weston in a window of a private Xvfb server: the text of
     "Clipboard" reaches a Wayland client, from a Wayland window and from an

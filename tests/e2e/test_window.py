@@ -121,47 +121,115 @@ class MouseEditingTest(WindowTestCase):
         self.assertDisplayShows(self.wait_for_display(clicked), clicked)
 
 
-class HighResolutionDesktopTest(WindowTestCase):
-    """Whatever scale the desktop asks for, through the screen's resolution, its
-    font resolution (Xft.dpi) or any of the toolkit's scaling settings, the
-    window keeps its size in pixels, stays centred and the display is not
-    stretched."""
+def at_scale(size, scale):
+    return tuple(scale * v for v in size)
 
-    server_options = {"dpi": 192}
-    SETTINGS = [
-        {},
-        {"QT_SCREEN_SCALE_FACTORS": "2"},
-        {"QT_SCREEN_SCALE_FACTORS": "1.5;2"},
-        {"QT_SCALE_FACTOR": "2"},
-        {"QT_ENABLE_HIGHDPI_SCALING": "1"},
-        {"QT_ENABLE_HIGHDPI_SCALING": "1", "QT_SCALE_FACTOR_ROUNDING_POLICY": "Ceil"},
-        {"QT_ENABLE_HIGHDPI_SCALING": "1", "QT_DPI_ADJUSTMENT_POLICY": "UpOnly",
-         "QT_WIDGETS_HIGHDPI_DOWNSCALE": "1"},
-        {"QT_FONT_DPI": "192"},
-        {"QT_USE_PHYSICAL_DPI": "1", "QT_ENABLE_HIGHDPI_SCALING": "1"},
-        {"QT_AUTO_SCREEN_SCALE_FACTOR": "1", "QT_DEVICE_PIXEL_RATIO": "2"},
-    ]
+
+class ScaledChecks:
+    """The window on a desktop set to 200 %, as the Linux and the Windows
+    program show it: the design at twice its size, each design pixel a
+    square of 2 x 2 pixels, and the mouse mapped back to the design."""
+
+    scale = 2
+
+    def test_client_area_is_the_design_at_twice_its_size(self):
+        self.assertEqual(self.app.client_size(), (1342, 1228))
+        shot = self.app.screenshot()
+        self.assertEqual((shot.width, shot.height), (1342, 1228))
+
+    def test_display_is_the_design_picture_with_every_pixel_repeated(self):
+        self.assertDisplayShows(self.wait_for_display(BLANK), BLANK)
+
+    def test_a_click_on_a_segment_at_twice_its_place_lights_it(self):
+        self.assertDisplayShows(self.wait_for_display(BLANK), BLANK)
+        # A click on the first and on the last screen pixel of a design
+        # pixel's square: both are that design pixel.
+        steps = [
+            (self.scaled(segment_at(0, 0)), 1, frame_with(d0=0x01)),
+            (self.scaled(MouseEditingTest.DIGIT3_UPPER_RIGHT), 1, frame_with(d0=0x01, d3=0x02)),
+            (tuple(v + 1 for v in self.scaled(segment_at(8, 7))), 1,
+             frame_with(d0=0x01, d3=0x02, d8=0x80)),
+            (self.scaled(segment_at(0, 0)), 3, frame_with(d3=0x02, d8=0x80)),
+        ]
+        for point, button, frame in steps:
+            with self.subTest(point=point, button=button):
+                self.app.click(*point, button=button)
+                self.assertDisplayShows(self.wait_for_display(frame), frame)
+
+
+class DesktopAt200PercentTest(ScaledChecks, WindowTestCase):
+    """A desktop set to 200 % (Xft.dpi 192), on a screen the window fits."""
+
+    server_options = {"width": 1600, "height": 1400}
 
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
-        cls.server.set_font_dpi(144)
+        cls.server.set_font_dpi(192)
+
+    def test_window_is_centred_to_a_design_pixel(self):
+        # The toolkit places the window in design pixels.
+        wanted = centred(self.server.size, at_scale(CLIENT_SIZE, 2))
+        for got, want in zip(self.app.client_position(), wanted):
+            self.assertLessEqual(abs(got - want), 1, self.app.client_position())
+
+
+# The toolkit's own scaling settings. None of them changes the factor the
+# desktop gives, nor makes the window's scale a fraction, which would blur
+# the display: the desktop's setting is the one that counts.
+TOOLKIT_SETTINGS = [
+    {},
+    {"QT_SCREEN_SCALE_FACTORS": "2"},
+    {"QT_SCREEN_SCALE_FACTORS": "1.5;2"},
+    {"QT_SCALE_FACTOR": "2"},
+    {"QT_SCALE_FACTOR": "1.5"},
+    {"QT_ENABLE_HIGHDPI_SCALING": "1"},
+    {"QT_ENABLE_HIGHDPI_SCALING": "1", "QT_SCALE_FACTOR_ROUNDING_POLICY": "Ceil"},
+    {"QT_ENABLE_HIGHDPI_SCALING": "1", "QT_SCALE_FACTOR_ROUNDING_POLICY": "PassThrough"},
+    {"QT_ENABLE_HIGHDPI_SCALING": "1", "QT_DPI_ADJUSTMENT_POLICY": "UpOnly",
+     "QT_WIDGETS_HIGHDPI_DOWNSCALE": "1"},
+    {"QT_FONT_DPI": "192"},
+    {"QT_USE_PHYSICAL_DPI": "1", "QT_ENABLE_HIGHDPI_SCALING": "1"},
+    {"QT_AUTO_SCREEN_SCALE_FACTOR": "1", "QT_DEVICE_PIXEL_RATIO": "2"},
+]
+
+
+class DesktopScaleTest(WindowTestCase):
+    """The window takes the largest whole factor not above the desktop's
+    scale (Xft.dpi over 96), and 1 where the desktop sets none, on a screen
+    whose own resolution says 200 %: only the desktop's setting counts."""
+
+    server_options = {"width": 2100, "height": 1900, "dpi": 192}
+    # Xft.dpi, and the factor the window is drawn at.
+    DESKTOPS = [(None, 1), (120, 1), (144, 1), (168, 1), (192, 2), (240, 2), (288, 3)]
 
     def setUp(self):
-        pass  # each setting starts its own program
+        pass  # each case starts its own program
 
-    def test_window_and_display_keep_their_pixels(self):
-        for settings in self.SETTINGS:
-            with self.subTest(**settings):
-                self.app = App(self.server, env=settings)
-                try:
-                    self.app.start()
-                    self.assertEqual(self.app.client_size(), CLIENT_SIZE)
-                    self.assertEqual(self.app.client_position(),
-                                     centred(self.server.size, CLIENT_SIZE))
-                    self.assertDisplayShows(self.wait_for_display(BLANK), BLANK)
-                finally:
-                    self.app.stop()
+    def check_window(self, dpi, factor, env=None):
+        self.server.set_font_dpi(dpi)
+        self.scale = factor
+        self.app = App(self.server, env=env)
+        try:
+            self.app.start()
+            self.assertEqual(self.app.client_size(), at_scale(CLIENT_SIZE, factor))
+            wanted = centred(self.server.size, at_scale(CLIENT_SIZE, factor))
+            for got, want in zip(self.app.client_position(), wanted):
+                self.assertLess(abs(got - want), factor, self.app.client_position())
+            self.assertDisplayShows(self.wait_for_display(BLANK), BLANK)
+        finally:
+            self.app.stop()
+
+    def test_the_largest_whole_factor_not_above_the_desktops_scale(self):
+        for dpi, factor in self.DESKTOPS:
+            with self.subTest(xft_dpi=dpi):
+                self.check_window(dpi, factor)
+
+    def test_the_toolkits_own_settings_change_nothing(self):
+        for dpi, factor in [(192, 2), (144, 1)]:
+            for settings in TOOLKIT_SETTINGS:
+                with self.subTest(xft_dpi=dpi, **settings):
+                    self.check_window(dpi, factor, settings)
 
 
 class WindowManagerTest(WindowTestCase):

@@ -17,7 +17,7 @@ import test_files
 import test_window
 from frames import BLANK_LINE, TERMINATOR, text_form
 from harness import (CLIENT_SIZE, TITLE, WineApp, WineWindowTestCase, exe_path, read_until,
-                     windows_helper, windows_path)
+                     run_tool, windows_helper, windows_path, wine_environment)
 from test_files import TOP_BAR
 
 WS_MAXIMIZEBOX, WS_MINIMIZEBOX, WS_THICKFRAME = 0x00010000, 0x00020000, 0x00040000
@@ -70,6 +70,36 @@ def reason(app, code):
     """The system's text for an error as the program reports it: with
     trailing blanks, line ends and full stops taken off."""
     return app.system_message(code).rstrip(" \t\r\n.")
+
+
+def set_desktop_resolution(dpi):
+    """Sets the screen resolution that Windows programs started later in the
+    tests' prefix are given, as a user's scale setting does (Wine's
+    LogPixels: 192 for 200 %); None takes the setting away, as a new prefix
+    has none."""
+    key = r"HKCU\Control Panel\Desktop"
+    env = dict(os.environ, **wine_environment())
+    if dpi is None:
+        run_tool(["wine", "reg", "delete", key, "/v", "LogPixels", "/f"], env, 60.0,
+                 check=False)
+    else:
+        run_tool(["wine", "reg", "add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d", str(dpi),
+                  "/f"], env, 60.0)
+
+
+def end_wine_session():
+    """Waits until the prefix's Wine server has ended with its last program.
+    While it runs, Wine keeps the size of the screen its session began on: a
+    program on another X server's screen of another size would be centred for
+    the old one."""
+    env = dict(os.environ, **wine_environment())
+    run_tool([os.environ.get("WINESERVER", "wineserver"), "-w"], env, 120.0)
+
+
+def setUpModule():
+    # Every test starts from the prefix's own 100 %, even after a run that
+    # was stopped at 200 %.
+    set_desktop_resolution(None)
 
 
 class ExecutableTest(unittest.TestCase):
@@ -126,6 +156,36 @@ class StartUpTest(SharedProgramTestCase, test_window.StartUpChecks):
         lists = [c["list"] for c in window["controls"] if "list" in c]
         self.assertEqual(len(lists), 1, window["controls"])
         self.assertEqual((lists[0]["count"], lists[0]["selected"]), (1, 0))
+
+
+class DesktopAt200PercentTest(test_window.ScaledChecks, WineWindowTestCase):
+    """Windows set to 200 %: the program follows the screen's resolution and
+    draws itself at twice the design's size, crisp, its controls, font and
+    list rows too (the system would otherwise enlarge it as a picture)."""
+
+    server_options = {"width": 1800, "height": 1600}
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        # This screen is larger than the other tests' ones.
+        end_wine_session()
+        cls.addClassCleanup(end_wine_session)
+        set_desktop_resolution(192)
+        cls.addClassCleanup(set_desktop_resolution, None)
+
+    def test_windows_sees_the_window_its_controls_and_rows_at_twice_the_size(self):
+        found = self.app.windows(TITLE)
+        self.assertEqual(len(found["windows"]), 1, found)
+        window = found["windows"][0]
+        left, top, right, bottom = window["client"]
+        self.assertEqual((right - left, bottom - top), (1342, 1228))
+        work, frame = found["workArea"], window["window"]
+        self.assertTrue(centred((work[0], work[2]), (frame[0], frame[2])), window)
+        self.assertTrue(centred((work[1], work[3]), (frame[1], frame[3])), window)
+        lists = [c["list"] for c in window["controls"] if "list" in c]
+        self.assertEqual(len(lists), 1, window["controls"])
+        self.assertEqual(lists[0]["itemHeight"], 32)
 
 
 class ClosingTest(WineWindowTestCase, test_window.ClosingTest):

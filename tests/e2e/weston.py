@@ -23,10 +23,11 @@ TOOLS = {"weston": "weston", "weston-debug": "weston", "weston-screenshooter": "
 class Weston:
     """A private weston compositor: headless, or shown in a window of `host`
     (an XServer), where it has a seat whose pointer and keyboard follow that
-    server's. With `xwayland` it starts an X server for X11 clients too."""
+    server's. With `xwayland` it starts an X server for X11 clients too; with
+    a `scale` its output is set to that scale, `size` times it in pixels."""
 
-    def __init__(self, host=None, xwayland=False, size=SCREEN):
-        self.host, self.xwayland, self.size = host, xwayland, size
+    def __init__(self, host=None, xwayland=False, size=SCREEN, scale=1):
+        self.host, self.xwayland, self.size, self.scale = host, xwayland, size, scale
         self.proc = None
         self.tmp = None
         self.log_path = None
@@ -51,6 +52,8 @@ class Weston:
             args.append("--backend=headless-backend.so")
         if self.xwayland:
             args.append("--xwayland")
+        if self.scale != 1:
+            args.append(f"--scale={self.scale}")
         self.log_path = os.path.join(self.tmp, "weston.log")
         with open(self.log_path, "wb") as log:
             self.proc = subprocess.Popen(args, env=env, cwd=self.tmp, stdin=subprocess.DEVNULL,
