@@ -248,7 +248,8 @@ private:
         const int y = d.rcItem.top + (d.rcItem.bottom - d.rcItem.top - metrics.tmHeight) / 2;
         // The system's 8-bit text: one byte, one character in the code page.
         const std::string_view row = events_.RowText(int(d.itemID));
-        ExtTextOutA(d.hDC, d.rcItem.left + 2, y, ETO_OPAQUE | ETO_CLIPPED, &d.rcItem, row.data(),
+        // Two design pixels in from the left, at the window's scale.
+        ExtTextOutA(d.hDC, d.rcItem.left + 2 * NativeScaleFactor(), y, ETO_OPAQUE | ETO_CLIPPED, &d.rcItem, row.data(),
                     UINT(row.size()), nullptr);
         if (oldFont)
             SelectObject(d.hDC, oldFont);
