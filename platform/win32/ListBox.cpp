@@ -249,8 +249,8 @@ private:
         // The system's 8-bit text: one byte, one character in the code page.
         const std::string_view row = events_.RowText(int(d.itemID));
         // Two design pixels in from the left, at the window's scale.
-        ExtTextOutA(d.hDC, d.rcItem.left + 2 * NativeScaleFactor(), y, ETO_OPAQUE | ETO_CLIPPED, &d.rcItem, row.data(),
-                    UINT(row.size()), nullptr);
+        ExtTextOutA(d.hDC, d.rcItem.left + 2 * NativeScaleFactor(), y, ETO_OPAQUE | ETO_CLIPPED,
+                    &d.rcItem, row.data(), UINT(row.size()), nullptr);
         if (oldFont)
             SelectObject(d.hDC, oldFont);
         if (focusRect)
