@@ -2,9 +2,11 @@
 # Its system libraries are linked PRIVATE, and its headers stay in
 # platform/win32/, so code above the layer cannot reach them.
 
-# Files: reading, saving, the system's error texts. A library of its own, so
+# Files: reading, saving, the system's error texts, and how the program's
+# text becomes the system's (platform/SystemText.h). A library of its own, so
 # the file tests link it without the window code. The shared reading calls
-# the system's read calls and error texts: it is built with them.
+# the system's read calls and error texts, and the shared text rule the
+# system's reading of 8-bit text: each is built with them.
 add_library(vorkan_platform_files STATIC
   platform/win32/SysErrors.cpp
   platform/win32/ReadCalls.cpp
@@ -12,7 +14,8 @@ add_library(vorkan_platform_files STATIC
   platform/StringsFile.cpp
   platform/win32/FileCalls.cpp
   platform/win32/FilePaths.cpp
-  platform/win32/WideText.cpp
+  platform/SystemText.cpp
+  platform/win32/LineChars.cpp
 )
 # advapi32: the access lists a save carries over.
 target_link_libraries(vorkan_platform_files PUBLIC vorkan_platform_common PRIVATE advapi32)
