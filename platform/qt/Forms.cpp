@@ -3,6 +3,7 @@
 
 #include "platform/qt/Centring.h"
 #include "platform/qt/QtNative.h"
+#include "platform/qt/QtText.h"
 #include "platform/qt/Session.h"
 
 #include <QApplication>
@@ -27,7 +28,7 @@ namespace {
 constexpr const char* kBundledFontDir = "/usr/share/wine/fonts/";
 
 QString FromLocal(const AnsiString& text) {
-    return QString::fromLocal8Bit(text.c_str());
+    return QtText(text);
 }
 
 // Positions and sizes are pixels as designed at 96 pixels per inch, whatever
@@ -76,7 +77,7 @@ public:
         StartupMessages::Begin();
         // Windows carry the class the desktop entry names, whatever the
         // program file is called.
-        QCoreApplication::setApplicationName(QString::fromStdString(ProgramIdentity().Name));
+        QCoreApplication::setApplicationName(QtText(ProgramIdentity().Name));
         PrepareDesktopSession(ProgramIdentity().Id.c_str());
         application_ = std::make_unique<QApplication>(argc, argv);
         // The program keeps no settings, and the toolkit keeps none for it:
@@ -92,7 +93,7 @@ public:
     void Run() override { QApplication::exec(); }
 
     void SetFont(const TFontChoice& wanted) override {
-        const QString family = QString::fromStdString(wanted.Name);
+        const QString family = QtText(wanted.Name);
         if (!QFontDatabase::families().contains(family, Qt::CaseInsensitive)) {
             const QString file = QString(kBundledFontDir) + family.toLower() + ".ttf";
             if (QFileInfo::exists(file))
@@ -156,7 +157,7 @@ public:
     int ClientWidth() const override { return widget->width(); }
     int ClientHeight() const override { return widget->height(); }
     void SetText(const AnsiString& caption) override {
-        widget->setWindowTitle(QString::fromStdString(caption));
+        widget->setWindowTitle(QtText(caption));
     }
     void SetClientSize(int width, int height) override { widget->setFixedSize(width, height); }
     void SetBorder(TBorderStyle style) override {
