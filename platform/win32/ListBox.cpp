@@ -4,6 +4,7 @@
 // to the list box's rules; the system list box moves its selection only for
 // the mouse.
 #include "platform/win32/Win32Native.h"
+#include "platform/win32/ListAccessible.h"
 
 #include <commctrl.h>
 #include <windowsx.h>
@@ -71,6 +72,7 @@ public:
     void CurrentChanged(int k, bool reveal) noexcept override {
         if (!hwnd)
             return;
+        const TellReadersCurrentChanged told(hwnd, k);
         if (!reveal && SendMessageW(hwnd, LB_GETCURSEL, 0, 0) == k)
             return;
         ++busy_;
@@ -123,6 +125,8 @@ private:
     }
 
     LRESULT Subclassed(UINT msg, WPARAM wParam, LPARAM lParam) override {
+        if (const LRESULT reader = AnswerReaders(*this, msg, wParam, lParam))
+            return reader;
         switch (msg) {
         case kReflectedBase + WM_DRAWITEM:
             Draw(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
