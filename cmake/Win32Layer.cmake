@@ -27,13 +27,16 @@ add_library(vorkan_platform STATIC
   platform/BitmapFile.cpp
   platform/win32/Controls.cpp
   platform/win32/ListBox.cpp
+  platform/win32/ListAccessible.cpp
   platform/win32/Application.cpp
   platform/win32/Forms.cpp
   platform/win32/Dialogs.cpp
   platform/win32/DialogNames.cpp
   platform/win32/Clipboard.cpp
 )
-# comdlg32 is not linked: the file dialogs load it when they first open.
+# comdlg32 is not linked: the file dialogs load it when they first open; nor
+# are oleacc, oleaut32 and ole32, loaded when a screen reader first asks for
+# a list (platform/win32/ListAccessible.cpp).
 target_link_libraries(vorkan_platform PUBLIC vorkan_platform_files
   PRIVATE user32 gdi32 comctl32)
 # Sections at page-aligned file offsets: Wine then maps the program file as
@@ -47,5 +50,7 @@ target_link_options(vorkan_platform INTERFACE -Wl,--file-alignment=4096)
 add_library(vorkan_driver STATIC EXCLUDE_FROM_ALL
   platform/win32/Driver.cpp
   platform/win32/DriverModal.cpp
+  platform/win32/DriverAccessible.cpp
 )
-target_link_libraries(vorkan_driver PUBLIC vorkan_platform PRIVATE user32 comctl32)
+target_link_libraries(vorkan_driver PUBLIC vorkan_platform
+  PRIVATE user32 comctl32 oleacc oleaut32 ole32)

@@ -1,10 +1,9 @@
-// What only Qt's list shows: its scroll bar, its wheel, its palette and
-// what screen readers see of it. Every promise the list keeps on every
-// system is in platform/contract/, driven through the tests' driver; these
-// look inside Qt's own view, so they stay with Qt.
+// What only Qt's list shows: its scroll bar, its wheel and its palette.
+// Every promise the list keeps on every system, what screen readers read of
+// it included, is in platform/contract/, driven through the tests' driver;
+// these look inside Qt's own view, so they stay with Qt.
 #include <gtest/gtest.h>
 
-#include <QAccessible>
 #include <QApplication>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -110,16 +109,6 @@ TEST_F(ListBoxTest, TheCurrentRowIsDrawnHighlighted) {
     QApplication::processEvents();
     EXPECT_TRUE(colourAt(2) == highlights[0] || colourAt(2) == highlights[1]);
     EXPECT_EQ(colourAt(3), palette.color(QPalette::Base));
-}
-
-// Screen readers see a list whose value is its current line.
-TEST_F(ListBoxTest, ScreenReadersSeeAListAndItsCurrentLine) {
-    Fill(3);
-    box->SetItemIndex(1);
-    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(view);
-    ASSERT_NE(accessible, nullptr);
-    EXPECT_EQ(accessible->role(), QAccessible::List);
-    EXPECT_EQ(accessible->text(QAccessible::Value), "line 1");
 }
 
 } // namespace
