@@ -26,7 +26,8 @@ const TControlRow FormMainControls[24] = {
     {.Name = "ImageSel", .Field = &F::ImageSel, .Parent = Group, .Left = 512, .Top = 48,
      .Width = 45, .Height = 70, .Visible = false, .Picture = ":/assets/segmap.bmp"},
     {.Name = "ListBoxFrames", .Field = &F::ListBoxFrames, .Left = 8, .Top = 176, .Width = 465,
-     .Height = 430, .OnClick = &F::ListBoxFramesClick, .OnKeyDown = &F::ListBoxFramesKeyDown},
+     .Height = 430, .AccessibleName = "Frames", .OnClick = &F::ListBoxFramesClick,
+     .OnKeyDown = &F::ListBoxFramesKeyDown},
     {.Name = "SpeedButtonLoad", .Field = &F::SpeedButtonLoad, .Left = 479, .Top = 176, .Width = 50,
      .Height = 22, .Caption = "Load", .OnClick = &F::SpeedButtonLoadClick},
     {.Name = "SpeedButtonSave", .Field = &F::SpeedButtonSave, .Left = 535, .Top = 176, .Width = 50,
@@ -87,6 +88,8 @@ void PlaceControl(TFormMain& form, TControl& control, const TControlRow& row) {
     control.SetBounds(row.Left, row.Top, row.Width, row.Height);
     if (auto* button = dynamic_cast<TSpeedButton*>(&control))
         button->SetCaption(row.Caption);
+    if (row.AccessibleName)
+        control.SetAccessibleName(row.AccessibleName);
     control.SetParent(row.Parent ? static_cast<TWinControl*>(form.*row.Parent)
                                  : static_cast<TWinControl*>(&form));
 }

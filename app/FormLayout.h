@@ -28,6 +28,8 @@ struct TControlRow {
     TGroupBox* TFormMain::*Parent = nullptr;
     int Left = 0, Top = 0, Width = 0, Height = 0;
     const char* Caption = nullptr;
+    // The name a screen reader says for the control.
+    const char* AccessibleName = nullptr;
     bool Visible = true;
     // A picture held by an image, from the built-in resources.
     const char* Picture = nullptr;

@@ -8,8 +8,11 @@ add_executable(windows_layer_tests
   platform/win32/list_tests.cpp
   platform/win32/key_codes_tests.cpp
   platform/win32/dialog_tests.cpp
+  platform/win32/reader_tests.cpp
 )
-target_link_libraries(windows_layer_tests PRIVATE vorkan_platform GTest::gtest)
+# oleacc and its kin: the tests read the list as a screen reader does.
+target_link_libraries(windows_layer_tests PRIVATE vorkan_platform GTest::gtest
+  oleacc oleaut32 ole32)
 target_include_directories(windows_layer_tests PRIVATE ${CMAKE_SOURCE_DIR})
 
 find_program(VORKAN_XVFB_RUN xvfb-run REQUIRED)

@@ -38,6 +38,7 @@ add_executable(windows_unit_tests
   platform/strings_tests.cpp
   platform/strings_memory_tests.cpp
   platform/exceptions_tests.cpp
+  platform/system_text_tests.cpp
   platform/text_lines_tests.cpp
   platform/read_blocks_tests.cpp
   platform/file_reading_tests.cpp
@@ -57,8 +58,11 @@ target_compile_definitions(windows_unit_tests PRIVATE
 # The pictures read from files are the window code's.
 target_link_libraries(windows_unit_tests PRIVATE windows_tested_code vorkan_platform GTest::gtest)
 target_include_directories(windows_unit_tests PRIVATE ${CMAKE_SOURCE_DIR})
+# English, whatever the machine's language: a list's bytes show in the code
+# page of the system's language (platform/system_text_tests.cpp).
 vorkan_wine_test(windows.unit LABELS unit TIMEOUT 300
-  COMMAND windows_unit_tests --gtest_brief=1)
+  COMMAND windows_unit_tests --gtest_brief=1
+  ENVIRONMENT "LC_ALL=C.UTF-8")
 
 add_executable(windows_file_tests
   tests/unit_main.cpp

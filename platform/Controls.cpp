@@ -35,6 +35,11 @@ void TControl::SetBounds(int left, int top, int width, int height) {
                        scale.Native(height));
 }
 
+void TControl::SetAccessibleName(const AnsiString& name) {
+    accessibleName_ = name;
+    native_->SetAccessibleName(name);
+}
+
 bool TControl::Painting() const {
     return parent_ && parent_->Painting();
 }

@@ -93,6 +93,9 @@ public:
     int Height() const { return height_; }
     bool Visible() const { return visible_; }
     void SetVisible(bool visible);
+    // The name a screen reader says for the control, on every system.
+    AnsiString AccessibleName() const { return accessibleName_; }
+    void SetAccessibleName(const AnsiString& name);
 
     TNativeControl& Native() const { return *native_; }
 
@@ -109,6 +112,7 @@ private:
     TWinControl* parent_ = nullptr;
     bool visible_ = true;
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+    AnsiString accessibleName_;
     std::unique_ptr<TNativeControl> native_;
 };
 

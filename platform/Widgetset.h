@@ -37,6 +37,8 @@ public:
     virtual void SetFocus() = 0;
     // A caption, for the controls that show one.
     virtual void SetText(const AnsiString&) {}
+    // The name a screen reader says for the control (a text, UTF-8).
+    virtual void SetAccessibleName(const AnsiString&) {}
     // Asks for a repaint; with `now` it is done before this returns.
     virtual void Invalidate(bool now) = 0;
 };

@@ -76,6 +76,7 @@ TEST_F(Window, EveryControlStandsWhereTheLayoutPutsIt) {
               unsigned(ofOverwritePrompt | ofHideReadOnly | ofEnableSizing));
 }
 
+// A screen reader reads the list by its name and its current line.
 TEST_F(Window, StartsWithTheBlankFrameCurrentAndTheFocusInTheList) {
     form->Show();
     drive::ProcessEvents();
@@ -85,6 +86,10 @@ TEST_F(Window, StartsWithTheBlankFrameCurrentAndTheFocusInTheList) {
     EXPECT_EQ(drive::LookOf(*form->ListBoxFrames).HighlightedRow, 0)
         << "the line is not highlighted";
     EXPECT_TRUE(form->ListBoxFrames->Focused());
+    const drive::TAccessibleLook reader = drive::ReadAccessible(*form->ListBoxFrames);
+    EXPECT_TRUE(reader.IsList);
+    EXPECT_EQ(reader.Name, "Frames") << "the name a screen reader says for the list";
+    EXPECT_EQ(reader.Value, BlankFrameLine);
     EXPECT_FALSE(drive::Showing(*form->ImageSegments));
     EXPECT_FALSE(drive::Showing(*form->ImageSel));
     form->Close();

@@ -8,6 +8,7 @@
 #include <QMimeData>
 
 #include "platform/qt/QtNative.h"
+#include "platform/qt/QtText.h"
 
 #if defined(VORKAN_HAVE_XCB) && defined(QT_FEATURE_xcb) && QT_FEATURE_xcb == 1
 #define VORKAN_X11_CLIPBOARD 1
@@ -52,7 +53,10 @@ protected:
     }
 
 private:
-    QByteArray Utf8() const { return QString::fromLatin1(bytes_).toUtf8(); }
+    // The text's characters as the list shows its lines (LineToSystem).
+    QByteArray Utf8() const {
+        return QtLine(std::string_view(bytes_.constData(), size_t(bytes_.size()))).toUtf8();
+    }
 
     QByteArray bytes_;
     std::shared_ptr<Requests> requests_;

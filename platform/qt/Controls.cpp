@@ -6,6 +6,7 @@
 
 #include "platform/qt/InputEvents.h"
 #include "platform/qt/QtNative.h"
+#include "platform/qt/QtText.h"
 
 std::unique_ptr<TNativeControl> MakeNativeGroupBox() {
     auto* frame = new QGroupBox;
@@ -57,7 +58,7 @@ public:
         QObject::connect(button, &QPushButton::clicked, button, [&events] { events.Clicked(); });
     }
     void SetText(const AnsiString& caption) override {
-        static_cast<QPushButton*>(widget.data())->setText(QString::fromStdString(caption));
+        static_cast<QPushButton*>(widget.data())->setText(QtText(caption));
     }
 };
 

@@ -1,7 +1,6 @@
 // The file dialogs in Qt: the toolkit's own dialog, never the desktop's.
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QStringList>
 #include <cerrno>
@@ -9,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/qt/QtNative.h"
+#include "platform/qt/QtText.h"
 
 namespace {
 
@@ -16,8 +16,7 @@ namespace {
 QStringList NameFilters(const TFileDialogRequest& d) {
     QStringList filters;
     for (const auto& [description, patterns] : d.Filters)
-        filters << QString::fromLocal8Bit(description.c_str()) + " (" +
-                       QString::fromLocal8Bit(patterns.c_str()).replace(';', ' ') + ")";
+        filters << QtText(description) + " (" + QtText(patterns).replace(';', ' ') + ")";
     return filters;
 }
 
@@ -36,14 +35,6 @@ public:
         QFileDialog::done(result);
     }
 };
-
-// Whether the dialog can name these bytes of a path: it holds names as
-// text, and a name that is not text in the system's encoding would come
-// back from it as another name.
-bool Showable(const AnsiString& bytes) {
-    const QByteArray raw(bytes.data(), qsizetype(bytes.size()));
-    return QFile::encodeName(QFile::decodeName(raw)) == raw;
-}
 
 // The current folder as the file system names it.
 AnsiString CurrentFolder() {
@@ -80,30 +71,32 @@ Start StartOf(const TFileDialogRequest& d) {
         folder.erase(dot, 2);
     if (folder.ends_with("/."))
         folder.resize(folder.size() - (folder.size() > 2 ? 2 : 1));
-    if (!Showable(folder))
+    // The dialog holds names as text: a name whose text does not give its
+    // bytes back would come back from it as another name.
+    if (!NameFitsSystem(folder))
         throw Exception("Cannot show folder \"" + folder +
                         "\" in a file dialog: its name is not UTF-8 text");
     // A name it cannot show is left out; the folder is still the right one.
-    return {folder, Showable(name) ? name : AnsiString()};
+    return {folder, NameFitsSystem(name) ? name : AnsiString()};
 }
 
 } // namespace
 
 std::optional<AnsiString> NativeRunFileDialog(TNativeWindow* owner, const TFileDialogRequest& d) {
     const Start start = StartOf(d);
-    FileDialog dialog(WidgetOf(owner), QString::fromLocal8Bit(d.Title.c_str()));
+    FileDialog dialog(WidgetOf(owner), QtText(d.Title));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(d.Saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode((d.Options & ofFileMustExist) ? QFileDialog::ExistingFile
                                                      : QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !(d.Options & ofOverwritePrompt));
     dialog.setNameFilters(NameFilters(d));
-    dialog.setDefaultSuffix(QString::fromLocal8Bit(d.DefaultExt.c_str()));
+    dialog.setDefaultSuffix(QtText(d.DefaultExt));
     dialog.setSizeGripEnabled(d.Options & ofEnableSizing);
-    dialog.setDirectory(QDir::cleanPath(QFile::decodeName(QByteArray::fromStdString(start.folder))));
+    dialog.setDirectory(QDir::cleanPath(QtName(start.folder)));
     if (!start.name.empty())
-        dialog.selectFile(QFile::decodeName(QByteArray::fromStdString(start.name)));
+        dialog.selectFile(QtName(start.name));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return QFile::encodeName(dialog.selectedFiles().first()).toStdString();
+    return NameOfQt(dialog.selectedFiles().first());
 }

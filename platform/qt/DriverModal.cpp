@@ -1,11 +1,11 @@
 // The tests' driver in Qt: message boxes and file dialogs answered as a user
 // would, once the program shows them in its modal loop.
 #include "platform/testing/Driver.h"
+#include "platform/qt/QtText.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -43,7 +43,7 @@ private:
 };
 
 AnsiString Bytes(const QString& text) {
-    return text.toLocal8Bit().toStdString();
+    return TextFromSystem(SystemView(text));
 }
 
 std::optional<TBoxIcon> IconOf(QMessageBox::Icon icon) {
@@ -130,11 +130,10 @@ TShownFileDialog Look(QFileDialog* dialog) {
     TShownFileDialog seen;
     seen.Title = Bytes(dialog->windowTitle());
     const QString folder = dialog->directory().absolutePath();
-    seen.Folder = QFile::encodeName(folder).toStdString();
+    seen.Folder = NameOfQt(folder);
     const QStringList selected = dialog->selectedFiles();
     if (!selected.isEmpty() && selected.first() != folder)
-        seen.Name =
-            QFile::encodeName(QDir(folder).relativeFilePath(selected.first())).toStdString();
+        seen.Name = NameOfQt(QDir(folder).relativeFilePath(selected.first()));
     for (const QString& filter : dialog->nameFilters())
         seen.Filters.push_back(FilterOf(filter));
     seen.DefaultExt = Bytes(dialog->defaultSuffix());
@@ -151,7 +150,7 @@ TShownFileDialog Look(QFileDialog* dialog) {
 void TypeName(QFileDialog* dialog, const AnsiString& name) {
     for (auto* view : dialog->findChildren<QAbstractItemView*>())
         view->clearSelection();
-    dialog->findChild<QLineEdit*>("fileNameEdit")->setText(QFile::decodeName(name.c_str()));
+    dialog->findChild<QLineEdit*>("fileNameEdit")->setText(QtName(name));
 }
 
 } // namespace

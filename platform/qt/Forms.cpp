@@ -4,6 +4,7 @@
 #include "platform/qt/Centring.h"
 #include "platform/qt/DesktopScale.h"
 #include "platform/qt/QtNative.h"
+#include "platform/qt/QtText.h"
 #include "platform/qt/Session.h"
 
 #include <QApplication>
@@ -28,7 +29,7 @@ namespace {
 constexpr const char* kBundledFontDir = "/usr/share/wine/fonts/";
 
 QString FromLocal(const AnsiString& text) {
-    return QString::fromLocal8Bit(text.c_str());
+    return QtText(text);
 }
 
 // The toolkit's logical pixels are the design pixels: it enlarges the whole
@@ -85,7 +86,7 @@ public:
         StartupMessages::Begin();
         // Windows carry the class the desktop entry names, whatever the
         // program file is called.
-        QCoreApplication::setApplicationName(QString::fromStdString(ProgramIdentity().Name));
+        QCoreApplication::setApplicationName(QtText(ProgramIdentity().Name));
         PrepareDesktopSession(ProgramIdentity().Id.c_str());
         ScaleToTheDesktop();
         application_ = std::make_unique<QApplication>(argc, argv);
@@ -102,7 +103,7 @@ public:
     void Run() override { QApplication::exec(); }
 
     void SetFont(const TFontChoice& wanted) override {
-        const QString family = QString::fromStdString(wanted.Name);
+        const QString family = QtText(wanted.Name);
         if (!QFontDatabase::families().contains(family, Qt::CaseInsensitive)) {
             const QString file = QString(kBundledFontDir) + family.toLower() + ".ttf";
             if (QFileInfo::exists(file))
@@ -171,7 +172,7 @@ public:
     int ClientWidth() const override { return widget->width(); }
     int ClientHeight() const override { return widget->height(); }
     void SetText(const AnsiString& caption) override {
-        widget->setWindowTitle(QString::fromStdString(caption));
+        widget->setWindowTitle(QtText(caption));
     }
     void SetClientSize(int width, int height) override { widget->setFixedSize(width, height); }
     void SetBorder(TBorderStyle style) override {

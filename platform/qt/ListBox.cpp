@@ -13,6 +13,7 @@
 #include "platform/qt/InputEvents.h"
 #include "platform/qt/ListView.h"
 #include "platform/qt/QtNative.h"
+#include "platform/qt/QtText.h"
 
 namespace {
 
@@ -110,10 +111,9 @@ int TListView::RowAt(QPoint at) const {
     return row < Count() ? row : -1;
 }
 
-// Every byte shows as one character.
+// Every byte shows as one character, as the system reads 8-bit text.
 QString TListView::RowText(int row) const {
-    const std::string_view shown = box_.RowText(row);
-    return QString::fromLatin1(shown.data(), qsizetype(shown.size()));
+    return QtLine(box_.RowText(row));
 }
 
 void TListView::SetRowHeight(int height) {
@@ -214,14 +214,14 @@ void TListView::changeEvent(QEvent* e) {
 }
 
 // The list box decides what a key does; the character it types follows, as
-// the Latin-1 byte the list's text shows it by, with the moment it was typed.
+// the byte the list's text shows it by, with the moment it was typed.
 void TListView::keyPressEvent(QKeyEvent* e) {
     e->accept();
     box_.KeyDown(VirtualKeyOf(*e), ShiftOf(*e));
     const QString text = e->text();
-    if (text.size() == 1 && text.front().unicode() <= 0xFF)
-        box_.Typed(static_cast<unsigned char>(text.front().unicode()), ShiftOf(*e),
-                   uint32_t(e->timestamp()));
+    const int byte = text.size() == 1 ? LineByteOf(text.front().unicode()) : -1;
+    if (byte >= 0)
+        box_.Typed(static_cast<unsigned char>(byte), ShiftOf(*e), uint32_t(e->timestamp()));
 }
 
 // The mouse as it comes, in rows: the list box decides what it does. Only

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "platform/Widgetset.h"
+#include "platform/qt/QtText.h"
 
 // A control is one widget; its parent may delete it first.
 struct QtWidgetHolder {
@@ -28,6 +29,9 @@ public:
     }
     void SetVisible(bool visible) override { widget->setVisible(visible); }
     bool Focused() const override { return widget->hasFocus(); }
+    void SetAccessibleName(const AnsiString& name) override {
+        widget->setAccessibleName(QtText(name));
+    }
     void SetFocus() override { widget->setFocus(Qt::OtherFocusReason); }
     void Invalidate(bool now) override {
         if (now)

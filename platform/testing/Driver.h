@@ -281,4 +281,17 @@ void TurnWheel(TControl& control, int notches, int x, int y);
 // Win32: WM_KEYDOWN and WM_CHAR posted to the window, then dispatched.
 void TypeQuickly(TControl& control, std::string_view typed);
 
+// What a screen reader reads of a list through the system's accessibility
+// interface: whether it is a list, its name, and its value (the current
+// row's text), each as the UTF-8 of the text the reader gets. Qt:
+// QAccessible::queryAccessibleInterface of the list's widget, its role(),
+// text(Name) and text(Value). Win32: AccessibleObjectFromWindow with
+// OBJID_CLIENT and IID_IAccessible, get_accRole, get_accName and
+// get_accValue of CHILDID_SELF.
+struct TAccessibleLook {
+    bool IsList = false;
+    AnsiString Name, Value;
+};
+TAccessibleLook ReadAccessible(const TListBox& list);
+
 } // namespace drive

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "platform/win32/DialogNames.h"
-#include "platform/win32/WideText.h"
+#include "platform/win32/FilePaths.h"
 
 using namespace win32dialogs;
 
@@ -28,7 +28,7 @@ std::wstring FilterOf(const std::vector<std::pair<AnsiString, AnsiString>>& pair
 }
 
 std::wstring FullFolder(const AnsiString& folder) {
-    const std::wstring wide = WideFromUtf8(folder.empty() ? "." : folder);
+    const std::wstring wide = win32files::Widen(folder.empty() ? "." : folder);
     std::wstring full(kNameRoom, L'\0');
     const DWORD n = GetFullPathNameW(wide.c_str(), kNameRoom, full.data(), nullptr);
     if (n == 0 || n >= kNameRoom)
@@ -96,7 +96,7 @@ std::optional<AnsiString> NativeRunFileDialog(TNativeWindow* owner,
     const std::wstring filter = FilterOf(d.Filters);
     const std::wstring extension = WideFromUtf8(d.DefaultExt);
     const std::wstring folder = FullFolder(d.InitialDir);
-    std::wstring name = NameBuffer(WideFromUtf8(d.FileName));
+    std::wstring name = NameBuffer(win32files::Widen(d.FileName));
 
     OPENFILENAMEW ofn{};
     ofn.lStructSize = sizeof(ofn);

@@ -10,7 +10,7 @@
 #include <map>
 
 #include "platform/testing/Driver.h"
-#include "platform/win32/WideText.h"
+#include "platform/win32/FilePaths.h"
 
 namespace drive {
 
@@ -253,7 +253,7 @@ TShownFileDialog LookAtFileDialog(HWND dialog) {
 // first and was told no is still shown.
 bool Accept(HWND dialog, const AnsiString& name) {
     const int field = GetDlgItem(dialog, cmb13) ? cmb13 : edt1;
-    const std::wstring wide = WideFromUtf8(name);
+    const std::wstring wide = win32files::Widen(name);
     SendMessageW(dialog, CDM_SETCONTROLTEXT, WPARAM(field), LPARAM(wide.c_str()));
     Click(dialog, IDOK);
     return IsWindow(dialog) && IsWindowVisible(dialog);

@@ -2,16 +2,6 @@
 
 namespace win32files {
 
-std::wstring Widen(std::string_view text) {
-    if (text.empty())
-        return {};
-    const int n = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
-    std::wstring wide(size_t(n > 0 ? n : 0), L'\0');
-    if (n > 0)
-        ::MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), wide.data(), n);
-    return wide;
-}
-
 std::wstring FullPath(const AnsiString& name) {
     const std::wstring wide = Widen(name);
     if (wide.empty())

@@ -11,9 +11,11 @@
 
 namespace win32files {
 
-// UTF-8 to UTF-16 for the system; bytes that are no UTF-8 become U+FFFD.
-// Back the other way with Utf8FromWide.
-std::wstring Widen(std::string_view text);
+// A file or folder name for the system's wide calls (NameToSystem); back
+// the other way with Utf8FromWide.
+inline std::wstring Widen(std::string_view name) {
+    return WideOf(NameToSystem(name));
+}
 
 // The full path of `name` as the system wants it: a long one in the form
 // that skips the system's parsing ("\\?\" first), so that a name longer

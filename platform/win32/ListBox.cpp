@@ -4,6 +4,8 @@
 // highlighted. The keys, typed characters and the mouse go to the list box's
 // rules: the system list box never moves its selection itself.
 #include "platform/win32/Win32Native.h"
+#include "platform/win32/ListAccessible.h"
+#include "platform/win32/WideText.h"
 
 #include <commctrl.h>
 #include <windowsx.h>
@@ -13,7 +15,7 @@
 
 namespace {
 
-class Win32List : public Win32Native<TNativeList> {
+class Win32List : public Win32Native<TNativeList>, public TListRowsShown {
 public:
     explicit Win32List(TListEvents& events)
         : Win32Native(L"LISTBOX",
@@ -62,12 +64,20 @@ public:
 
     void RowChanged(int row) noexcept override { InvalidateRow(row); }
 
+    // One byte, one character, as the system reads 8-bit text.
+    std::wstring RowShown(int row) const override {
+        if (row < 0 || row >= events_.RowCount())
+            return {};
+        return WideFromLine(events_.RowText(row));
+    }
+
     // The system's selection follows the list box's current row, for its
     // focus rectangle and its scrolling; the rows are drawn from the list
     // box, so the row that was current is drawn again too.
     void CurrentChanged(int k, bool reveal) noexcept override {
         if (!hwnd)
             return;
+        const TellReadersCurrentChanged told(hwnd, k);
         InvalidateRow(shownCurrent_);
         shownCurrent_ = k;
         InvalidateRow(k);
@@ -117,6 +127,8 @@ private:
     }
 
     LRESULT Subclassed(UINT msg, WPARAM wParam, LPARAM lParam) override {
+        if (const LRESULT reader = AnswerReaders(*this, msg, wParam, lParam))
+            return reader;
         switch (msg) {
         case kReflectedBase + WM_DRAWITEM:
             Draw(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
@@ -194,16 +206,12 @@ private:
     }
 
     // The list's text is 8-bit: a typed character is the byte the system's
-    // code page has for it, and one it has none for searches nothing.
+    // reading has for it, and one it has none for searches nothing.
     void Typed(wchar_t typed) {
-        char byte = 0;
-        BOOL unmapped = FALSE;
-        if (WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, &typed, 1, &byte, 1, nullptr,
-                                &unmapped) != 1 ||
-            unmapped)
-            return;
-        events_.Typed(static_cast<unsigned char>(byte), KeyboardShift(),
-                      uint32_t(GetMessageTime()));
+        const int byte = LineByteOf(char16_t(typed));
+        if (byte >= 0)
+            events_.Typed(static_cast<unsigned char>(byte), KeyboardShift(),
+                          uint32_t(GetMessageTime()));
     }
 
     // The row at a height in the window, or -1 below the last row.
@@ -246,10 +254,9 @@ private:
         TEXTMETRICW metrics{};
         GetTextMetricsW(d.hDC, &metrics);
         const int y = d.rcItem.top + (d.rcItem.bottom - d.rcItem.top - metrics.tmHeight) / 2;
-        // The system's 8-bit text: one byte, one character in the code page.
-        const std::string_view row = events_.RowText(int(d.itemID));
         // Two design pixels in from the left, at the window's scale.
-        ExtTextOutA(d.hDC, d.rcItem.left + 2 * NativeScaleFactor(), y, ETO_OPAQUE | ETO_CLIPPED,
+        const std::wstring row = RowShown(int(d.itemID));
+        ExtTextOutW(d.hDC, d.rcItem.left + 2 * NativeScaleFactor(), y, ETO_OPAQUE | ETO_CLIPPED,
                     &d.rcItem, row.data(), UINT(row.size()), nullptr);
         if (oldFont)
             SelectObject(d.hDC, oldFont);

@@ -13,6 +13,7 @@
 #include "platform/Forms.h"
 #include "platform/Graphics.h"
 #include "platform/Widgetset.h"
+#include "platform/win32/WideText.h"
 
 #include <string>
 #include <vector>
@@ -33,6 +34,8 @@ public:
     Win32Control& operator=(const Win32Control&) = delete;
 
     HWND Hwnd() const { return hwnd; }
+    // The name a screen reader says for the control.
+    const std::wstring& AccessibleName() const { return accessibleName; }
 
     // The work of TNativeControl's calls.
     void PlaceIn(Win32Control* parent, bool visible);
@@ -74,6 +77,7 @@ protected:
     DWORD style;
     DWORD exStyle;
     std::wstring text;
+    std::wstring accessibleName;
     int left = 0, top = 0, width = 0, height = 0;
     bool visible = true;
     // Null until made, and again once the system destroyed it.
@@ -104,6 +108,9 @@ public:
     bool Focused() const override { return HoldsFocus(); }
     void SetFocus() override { TakeFocus(); }
     void SetText(const AnsiString& caption) override { ShowText(caption); }
+    void SetAccessibleName(const AnsiString& name) override {
+        accessibleName = WideFromUtf8(name);
+    }
     void Invalidate(bool now) override { Redraw(now); }
 };
 

@@ -228,23 +228,24 @@ TEST_F(FormTest, AClipboardHeldElsewhereKeepsWhatItHad) {
 
 // ---------------------------------------------------------------- text
 
-TEST(WideText, Utf8RoundTripsAndOtherBytesAreReadInTheCodePage) {
-    const struct {
-        std::string utf8;
-        std::wstring wide;
-    } cases[] = {
-        {"", L""},
-        {"Z:\\tmp\\seq.txt", L"Z:\\tmp\\seq.txt"},
-        {"caf\xC3\xA9 \xE2\x82\xAC", L"caf\u00E9 \u20AC"},
-        {"\xF0\x9F\x93\x9E", L"\U0001F4DE"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(WideFromUtf8(c.utf8), c.wide);
-        EXPECT_EQ(Utf8FromWide(c.wide), c.utf8);
+// A line shows as Windows itself reads the same bytes: the Unicode text it
+// makes of the clipboard's CF_TEXT is the list's text of them, every byte
+// one character (platform/SystemText.h).
+TEST_F(FormTest, ALineShowsAsWindowsReadsTheClipboardsText) {
+    std::string bytes;
+    for (int b = 1; b < 256; ++b)
+        bytes += char(b);
+    Clipboard()->SetTextBuf(bytes.c_str());
+    std::wstring unicode;
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        unicode = static_cast<const wchar_t*>(GlobalLock(data));
+        GlobalUnlock(data);
     }
-    // A lone 0xE9 is no UTF-8: it is a letter of the code page, not nothing.
-    EXPECT_EQ(WideFromUtf8("caf\xE9"), WideFromAnsi("caf\xE9"));
-    EXPECT_EQ(WideFromUtf8("caf\xE9").size(), 4u);
+    CloseClipboard();
+    const std::wstring shown = WideFromLine(bytes);
+    ASSERT_EQ(shown.size(), bytes.size());
+    EXPECT_EQ(unicode, shown);
 }
 
 } // namespace

@@ -25,7 +25,7 @@ WS_SYSMENU, WS_CAPTION = 0x00080000, 0x00C00000
 # What a Windows 10 or 11 installation always has.
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "comdlg32.dll", "comctl32.dll",
                "msvcrt.dll", "advapi32.dll", "shell32.dll", "ole32.dll", "shlwapi.dll",
-               "uxtheme.dll", "ntdll.dll"}
+               "uxtheme.dll", "ntdll.dll", "oleacc.dll", "oleaut32.dll"}
 ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED = 2, 5
 
 
