@@ -82,6 +82,46 @@ bool PlaceOf(int fd, FilePlace& place) {
     return true;
 }
 
+// Where the file of a name with no file would be made: the name's folder, or,
+// when the name is a link to a file not there yet, the place that link leads
+// to, through as many links as open() follows. EEXIST when a file of the
+// name is there after all (it appeared meanwhile).
+int PlaceOfNew(AnsiString path, FilePlace& place) {
+    for (int links = 0; links <= 40; ++links) {
+        const size_t slash = path.rfind('/');
+        const AnsiString folder = slash == AnsiString::npos ? AnsiString(".")
+                                  : slash == 0              ? AnsiString("/")
+                                                            : path.substr(0, slash);
+        const AnsiString base = slash == AnsiString::npos ? path : path.substr(slash + 1);
+        if (base.empty())
+            return EISDIR;
+        FileHandle dir(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        AnsiString dirPath;
+        if (dir.Get() < 0 || !PathOf(dir.Get(), dirPath))
+            return errno;
+        if (dirPath.back() != '/')
+            dirPath += '/';
+        struct stat info {};
+        if (::fstatat(dir.Get(), base.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT)
+                return errno;
+            place.folderPath = dirPath;
+            place.base = base;
+            place.folder = dir.Release();
+            return 0;
+        }
+        if (!S_ISLNK(info.st_mode))
+            return EEXIST;
+        AnsiString to(size_t(info.st_size > 0 ? info.st_size : 4096) + 1, '\0');
+        const ssize_t n = ::readlinkat(dir.Get(), base.c_str(), to.data(), to.size());
+        if (n <= 0 || size_t(n) == to.size())
+            return n < 0 ? errno : ENOENT;
+        to.resize(size_t(n));
+        path = to[0] == '/' ? to : dirPath + to;
+    }
+    return ELOOP;
+}
+
 // The names of a file's extended attributes; false when they cannot be read.
 bool AttributeNames(int fd, std::vector<AnsiString>& names) {
     names.clear();
@@ -182,18 +222,17 @@ public:
     // planted in a sticky folder), is the save's too.
     int Find(const AnsiString& name, SaveTarget& target) override {
         FileHandle path(::open(name.c_str(), O_PATH | O_CLOEXEC));
-        if (path.Get() < 0) {
-            if (errno != ENOENT)
-                return errno;
-            // No file yet: the kernel makes it where open() makes one (the
-            // target of a dangling link too), and the text takes its place.
-            target.file = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
-                                 0666);
-            if (target.file < 0)
-                return errno;
-            target.made = true;
-            return PlaceOf(Fd(target.file), target.place) ? 0 : errno;
+        for (int attempt = 0; path.Get() < 0 && errno == ENOENT && attempt < 3; ++attempt) {
+            // No file yet (the kernel has already refused a link it would
+            // not follow): the text is made where open() would make it, the
+            // file a dangling link leads to too, and given the name whole.
+            const int code = PlaceOfNew(name, target.place);
+            if (code != EEXIST)
+                return code;
+            path.Reset(::open(name.c_str(), O_PATH | O_CLOEXEC));
         }
+        if (path.Get() < 0)
+            return errno;
         struct stat old {};
         if (::fstat(path.Get(), &old) != 0)
             return errno;
