@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/Controls.h"
-#include "platform/Resources.h"
+#include "platform/ProgramIdentity.h"
 
 class TOpenDialog;
 
@@ -16,24 +16,6 @@ struct TFontChoice {
     AnsiString Name = "Tahoma";
     int PixelHeight = 13;
 };
-
-// Who the layer serves, told by the program when it makes its application.
-struct TProgramIdentity {
-    // The program's file name: the window class, and the folder of the
-    // user's cache that a save may keep a backup in.
-    AnsiString Name;
-    // The desktop file name that the menu entry and the icons share.
-    AnsiString Id;
-    AnsiString Version;
-    // The files built into the program (pictures read by ":/..." names).
-    const TResource* BuiltInFiles = nullptr;
-    size_t BuiltInFileCount = 0;
-};
-
-// The identity the program gave; empty before it gives one.
-const TProgramIdentity& ProgramIdentity();
-// Made by TApplication; a program without a window (a test) may call it itself.
-void SetProgramIdentity(TProgramIdentity identity);
 
 // What a form's native window tells it.
 class TFormEvents {

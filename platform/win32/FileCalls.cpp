@@ -3,8 +3,8 @@
 // without sharing, so that no other program (an indexer, a virus scanner, a
 // sync client) holds it when it takes the target's place, and it is renamed
 // through its own handle.
-#include "platform/FileCalls.h"
-#include "platform/Forms.h"
+#include "platform/files/FileCalls.h"
+#include "platform/ProgramIdentity.h"
 #include "platform/win32/FilePaths.h"
 
 #include <aclapi.h>
@@ -209,10 +209,6 @@ public:
         file = Sys(h);
         return 0;
     }
-    AnsiString FullPath(const AnsiString& name) override {
-        return Utf8FromWide(win32files::FullPath(name));
-    }
-
     size_t NameMax(const FilePlace&) override { return kNameMax; }
     int MakeNew(const FilePlace& folder, const AnsiString& name, NewFileUse,
                 SysHandle& file) override {
@@ -372,6 +368,3 @@ FileCalls& SystemFileCalls() {
     return calls;
 }
 
-void ReplaceFileText(const AnsiString& name, std::string_view text) {
-    SaveFileText(SystemFileCalls(), name, text);
-}

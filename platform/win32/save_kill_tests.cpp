@@ -18,7 +18,7 @@
 #include <optional>
 #include <random>
 
-#include "platform/Forms.h"
+#include "platform/ProgramIdentity.h"
 #include "platform/win32/WinFilesFixture.h"
 #include "tests/KilledSaveText.h"
 

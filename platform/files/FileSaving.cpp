@@ -1,7 +1,7 @@
 // Saving a file's new text so that the file keeps what it was besides its
 // text and its old bytes survive every failure and a kill: the one algorithm,
 // over the system's file calls.
-#include "platform/FileCalls.h"
+#include "platform/files/FileCalls.h"
 
 #include <algorithm>
 #include <cctype>

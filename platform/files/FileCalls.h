@@ -62,7 +62,7 @@ public:
     // Opens the found file anew, for reading or for writing.
     virtual int Reopen(const SaveTarget& target, bool write, SysHandle& file) = 0;
     // The full path of a name, as messages give it.
-    virtual AnsiString FullPath(const AnsiString& name) = 0;
+    virtual AnsiString FullPath(const AnsiString& name) { return FullFilePath(name); }
 
     // ---- new files
     // The longest name the folder takes, in bytes of UTF-8.
@@ -133,6 +133,3 @@ FileCalls& SystemFileCalls();
 // touched) or EWriteError when the writing fails (the old bytes are back in
 // the file).
 void SaveFileText(FileCalls& calls, const AnsiString& name, std::string_view text);
-
-// SaveFileText over the system's calls.
-void ReplaceFileText(const AnsiString& name, std::string_view text);

@@ -17,8 +17,8 @@
 #include <random>
 #include <sstream>
 
-#include "platform/FileCalls.h"
-#include "platform/Forms.h"
+#include "platform/files/FileCalls.h"
+#include "platform/ProgramIdentity.h"
 
 namespace {
 
