@@ -17,6 +17,18 @@ struct TFontChoice {
     int PixelHeight = 13;
 };
 
+// Shows the system's wait cursor while it lives, around work that keeps the
+// window from answering (a Load, a Merge, a Save): set before the work,
+// given back after it, also when an error ends it. Nested ones show it
+// once, until the outermost ends.
+class TWaitCursor {
+public:
+    TWaitCursor();
+    ~TWaitCursor();
+    TWaitCursor(const TWaitCursor&) = delete;
+    TWaitCursor& operator=(const TWaitCursor&) = delete;
+};
+
 // What a form's native window tells it.
 class TFormEvents {
 public:

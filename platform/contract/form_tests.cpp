@@ -27,6 +27,30 @@ TEST_F(FormTest, AFixedFrameAroundTheClientArea) {
     EXPECT_TRUE(drive::FrameOf(*form).HasIcon);
 }
 
+// Work that keeps the window from answering shows the system's wait cursor:
+// nested work shows it until the outermost ends, and the cursor goes when
+// the work ends, also when an error ends it.
+TEST_F(FormTest, TheWaitCursorShowsWhileWorkRuns) {
+    EXPECT_FALSE(drive::WaitCursorShown());
+    {
+        const TWaitCursor outer;
+        EXPECT_TRUE(drive::WaitCursorShown());
+        {
+            const TWaitCursor inner;
+            EXPECT_TRUE(drive::WaitCursorShown());
+        }
+        EXPECT_TRUE(drive::WaitCursorShown()) << "gone when the inner work ended";
+    }
+    EXPECT_FALSE(drive::WaitCursorShown());
+    try {
+        const TWaitCursor failing;
+        EXPECT_TRUE(drive::WaitCursorShown());
+        throw Exception("the work failed");
+    } catch (const Exception&) {
+        EXPECT_FALSE(drive::WaitCursorShown()) << "left on by an error";
+    }
+}
+
 // A control made before its parent had a window gets one with it, in its
 // place.
 TEST_F(FormTest, AControlPlacedBeforeItsParentAppearsWithIt) {
