@@ -86,6 +86,9 @@ private:
     void Paint() override;
     bool Activated() override;
     TNativeWindow& Window() const;
+    // Runs `work` once the system's current message is done, guarded as a
+    // handler is.
+    void Later(std::function<void()> work);
     AnsiString caption_;
     bool painting_ = false;
 };

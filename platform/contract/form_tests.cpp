@@ -112,6 +112,26 @@ TEST_F(FormTest, AFailedPaintIsShownAfterThePaintOnce) {
     EXPECT_EQ(paintingWhenShown, std::vector<bool>{false});
 }
 
+// The error shown after a paint runs under the handler guard, as all work
+// the window puts off does: an error while showing it is dropped, and the
+// window goes on painting and showing errors.
+TEST_F(FormTest, AnErrorWhileShowingAPaintErrorIsDropped) {
+    int tries = 0;
+    Application->OnException = [&](const Exception& e) {
+        errors.push_back(e.Message());
+        if (++tries == 1)
+            throw Exception("showing the error failed");
+    };
+    form->OnPaint = [](TObject*) { throw Exception("paint failed"); };
+    for (int paint = 0; paint < 2; ++paint) {
+        drive::PaintNow(*form);
+        drive::ProcessEvents();
+        drive::ProcessEvents();
+    }
+    form->OnPaint = nullptr;
+    EXPECT_EQ(errors, (std::vector<AnsiString>{"paint failed", "paint failed"}));
+}
+
 TEST_F(FormTest, TheFocusGoesBackToTheActiveControl) {
     other->SetFocus();
     drive::ProcessEvents();
