@@ -4,7 +4,7 @@
 // from assets/ by the build.
 #pragma once
 
-#include "platform/Forms.h"
+#include "platform/ProgramIdentity.h"
 
 extern const TResource BuiltInFiles[];
 extern const size_t BuiltInFileCount;

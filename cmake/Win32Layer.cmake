@@ -10,8 +10,8 @@
 add_library(vorkan_platform_files STATIC
   platform/win32/SysErrors.cpp
   platform/win32/ReadCalls.cpp
-  platform/FileReading.cpp
-  platform/StringsFile.cpp
+  platform/files/FileReading.cpp
+  platform/files/StringsFile.cpp
   platform/win32/FileCalls.cpp
   platform/win32/FilePaths.cpp
   platform/SystemText.cpp
@@ -24,7 +24,7 @@ target_link_libraries(vorkan_platform_files PUBLIC vorkan_platform_common PRIVAT
 add_library(vorkan_platform STATIC
   ${VORKAN_LAYER_CLASSES}
   platform/win32/Graphics.cpp
-  platform/BitmapFile.cpp
+  platform/files/BitmapFile.cpp
   platform/win32/Controls.cpp
   platform/win32/ListBox.cpp
   platform/win32/ListAccessible.cpp

@@ -40,10 +40,10 @@ add_executable(windows_unit_tests
   platform/exceptions_tests.cpp
   platform/system_text_tests.cpp
   platform/text_lines_tests.cpp
-  platform/read_blocks_tests.cpp
-  platform/file_reading_tests.cpp
+  platform/files/read_blocks_tests.cpp
+  platform/files/file_reading_tests.cpp
   platform/bmp_tests.cpp
-  platform/bitmap_file_tests.cpp
+  platform/files/bitmap_file_tests.cpp
   platform/scale_tests.cpp
   model/frame_line_tests.cpp
   display/render_tests.cpp
@@ -67,7 +67,7 @@ vorkan_wine_test(windows.unit LABELS unit TIMEOUT 300
 add_executable(windows_file_tests
   tests/unit_main.cpp
   platform/win32/file_tests.cpp
-  platform/save_faults_tests.cpp
+  platform/files/save_faults_tests.cpp
   platform/win32/save_promises_tests.cpp
 )
 target_link_libraries(windows_file_tests PRIVATE windows_tested_code GTest::gtest)

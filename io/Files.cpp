@@ -1,4 +1,6 @@
-// Sequence files and the clipboard: Load, Save, Merge and Clipboard.
+// Sequence files and the clipboard: Load, Save, Merge and Clipboard. The
+// file commands show the wait cursor while they read or write, as a large
+// file keeps the window from answering for seconds.
 #include <memory>
 
 #include "app/UnitMain.h"
@@ -9,6 +11,7 @@
 void TFormMain::SpeedButtonLoadClick(TObject* Sender) {
     if (!OpenDialogSeq->Execute())
         return;
+    const TWaitCursor waiting;
     TListBoxStrings* items = ListBoxFrames->Items();
     items->LoadFromFile(OpenDialogSeq->FileName);
     if (items->Count() == 0)
@@ -23,6 +26,7 @@ void TFormMain::SpeedButtonSaveClick(TObject*) {
     if (!SaveDialogSeq->Execute())
         return;
     OpenDialogSeq->FileName = SaveDialogSeq->FileName;
+    const TWaitCursor waiting;
     ListBoxFrames->Items()->SaveToFile(SaveDialogSeq->FileName);
 }
 
@@ -32,6 +36,7 @@ void TFormMain::SpeedButtonMergeClick(TObject* Sender) {
     const auto lines = std::make_unique<TStringList>(); // released on every way out
     if (!OpenDialogSeq->Execute())
         return;
+    const TWaitCursor waiting;
     lines->LoadFromFile(OpenDialogSeq->FileName);
     ListBoxFrames->Items()->AddStrings(*lines);
     SaveDialogSeq->FileName = OpenDialogSeq->FileName;

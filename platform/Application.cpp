@@ -138,3 +138,17 @@ bool TOpenDialog::Execute() {
         FileName = *chosen;
     return chosen.has_value();
 }
+
+namespace {
+int waitCursors = 0; // TWaitCursors alive
+} // namespace
+
+TWaitCursor::TWaitCursor() {
+    if (waitCursors++ == 0)
+        NativeShowWaitCursor(true);
+}
+
+TWaitCursor::~TWaitCursor() {
+    if (--waitCursors == 0)
+        NativeShowWaitCursor(false);
+}

@@ -49,30 +49,10 @@ void TStrings::AddStrings(const TStrings& other) {
     TakeLines(staged, true);
 }
 
-void TStrings::AppendStrings(const TStrings& other) {
-    const int n = other.Count(); // also when other is this list
-    for (int i = 0; i < n; ++i)
-        Add(other.Get(i));
-}
-
-AnsiString TStrings::Text() const {
-    const int n = Count();
-    AnsiString text;
-    for (int i = 0; i < n; ++i) {
-        text += Get(i);
-        text += "\r\n";
-    }
-    return text;
-}
-
 void TStrings::SetText(std::string_view text) {
     TStringList staged;
     static_cast<TStrings&>(staged).AppendText(text);
     TakeLines(staged, false);
-}
-
-void TStrings::AppendText(std::string_view text) {
-    ForEachTextLine(text, [this](std::string_view line) { Add(AnsiString(line)); });
 }
 
 AnsiString TStrings::IndexErrorMessage(int i) {

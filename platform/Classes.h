@@ -64,7 +64,7 @@ public:
     // them or, when one cannot get memory (EOutOfResources), none.
     void AddStrings(const TStrings& other);
     // The text form: every line followed by CR LF.
-    virtual AnsiString Text() const;
+    virtual AnsiString Text() const = 0;
     // Replaces all lines by the lines of a text, as one batch; CR LF, LF and CR
     // each end a line, and a zero byte ends the text (see ForEachTextLine in
     // platform/TextLines.h). The new lines are all made first: when one cannot
@@ -89,8 +89,8 @@ protected:
     virtual void SetUpdateState(bool /*updating*/) {}
     // Appends the lines of a text, or of another list, at the end. A line that
     // cannot get memory fails with EOutOfResources; the lines added so far stay.
-    virtual void AppendText(std::string_view text);
-    virtual void AppendStrings(const TStrings& other);
+    virtual void AppendText(std::string_view text) = 0;
+    virtual void AppendStrings(const TStrings& other) = 0;
     // Takes every line of `lines`, which is left empty, in place of all lines
     // or, with `append`, after them, as one batch. Whatever may fail happens
     // before the batch starts: a failure changes nothing and tells no view.

@@ -65,8 +65,8 @@ void TForm::DoCreate() {
         OnCreate(this);
 }
 
-// An error in the paint is shown once the paint is over: a modal box
-// cannot open inside it.
+// An error in the paint is shown once the paint is over, as a handler's is:
+// a modal box cannot open inside it.
 void TForm::Paint() {
     if (!OnPaint)
         return;
@@ -74,12 +74,15 @@ void TForm::Paint() {
     try {
         OnPaint(this);
     } catch (...) {
-        Window().Later([error = CurrentException()] {
-            if (Application)
-                Application->ShowException(error);
-        });
+        Later([error = CurrentException()] { throw error; });
     }
     painting_ = false;
+}
+
+// Work put off runs under the handler guard, as every handler does, on
+// every system: nothing it throws reaches the system's message loop.
+void TForm::Later(std::function<void()> work) {
+    Window().Later([work = std::move(work)] { CallHandler(work); });
 }
 
 // The focus goes back to the control that had it, not to the window.

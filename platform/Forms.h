@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/Controls.h"
-#include "platform/Resources.h"
+#include "platform/ProgramIdentity.h"
 
 class TOpenDialog;
 
@@ -17,23 +17,17 @@ struct TFontChoice {
     int PixelHeight = 13;
 };
 
-// Who the layer serves, told by the program when it makes its application.
-struct TProgramIdentity {
-    // The program's file name: the window class, and the folder of the
-    // user's cache that a save may keep a backup in.
-    AnsiString Name;
-    // The desktop file name that the menu entry and the icons share.
-    AnsiString Id;
-    AnsiString Version;
-    // The files built into the program (pictures read by ":/..." names).
-    const TResource* BuiltInFiles = nullptr;
-    size_t BuiltInFileCount = 0;
+// Shows the system's wait cursor while it lives, around work that keeps the
+// window from answering (a Load, a Merge, a Save): set before the work,
+// given back after it, also when an error ends it. Nested ones show it
+// once, until the outermost ends.
+class TWaitCursor {
+public:
+    TWaitCursor();
+    ~TWaitCursor();
+    TWaitCursor(const TWaitCursor&) = delete;
+    TWaitCursor& operator=(const TWaitCursor&) = delete;
 };
-
-// The identity the program gave; empty before it gives one.
-const TProgramIdentity& ProgramIdentity();
-// Made by TApplication; a program without a window (a test) may call it itself.
-void SetProgramIdentity(TProgramIdentity identity);
 
 // What a form's native window tells it.
 class TFormEvents {
@@ -92,6 +86,9 @@ private:
     void Paint() override;
     bool Activated() override;
     TNativeWindow& Window() const;
+    // Runs `work` once the system's current message is done, guarded as a
+    // handler is.
+    void Later(std::function<void()> work);
     AnsiString caption_;
     bool painting_ = false;
 };

@@ -1,4 +1,4 @@
-#include "platform/Forms.h"
+#include "platform/ProgramIdentity.h"
 
 namespace {
 

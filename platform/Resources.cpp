@@ -1,6 +1,6 @@
 #include "platform/Resources.h"
 
-#include "platform/Forms.h"
+#include "platform/ProgramIdentity.h"
 
 const TResource* FindBuiltInResource(const AnsiString& name) {
     const TProgramIdentity& program = ProgramIdentity();

@@ -94,6 +94,10 @@ AnsiString IntToHex(unsigned value, int digits);
 // The absolute form of a file name, given the current folder: "." and ".."
 // parts and doubled slashes are taken out by the text alone.
 AnsiString AbsoluteFilePath(const AnsiString& cwd, const AnsiString& name);
+// The full path of a file name as the error messages show it, from the
+// current folder: each system's own (platform/linux/FilePlaces.cpp,
+// platform/win32/FilePaths.cpp).
+AnsiString FullFilePath(const AnsiString& name);
 
 // The name pattern (for mkstemp) of the new file a save writes next to the
 // file `name` (without folder) before it takes that file's place: the name

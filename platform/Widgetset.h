@@ -142,6 +142,10 @@ TBoxAnswer NativeShowBox(TNativeWindow* owner, const AnsiString& text, const Ans
 std::optional<AnsiString> NativeRunFileDialog(TNativeWindow* owner,
                                               const TFileDialogRequest& request);
 
+// Shows the system's wait cursor over the program's windows, or gives back
+// the cursor shown before it (TWaitCursor decides when).
+void NativeShowWaitCursor(bool shown);
+
 // The native pixels of one design pixel in the coordinates the layer hands
 // the system, as the system reports them: 1 where the toolkit itself counts
 // in design pixels and enlarges the window (platform/Scale.h).

@@ -188,6 +188,35 @@ TEST_F(Files, OtherLinesAndHighBytesPassThroughUnchanged) {
     EXPECT_EQ(Read("out.txt"), file + file);
 }
 
+// Load, Merge and Save give the cursor back once their work is done, also
+// when it fails: no wait cursor is left over the window, nor shown with the
+// error.
+TEST_F(Files, FileCommandsLeaveNoWaitCursor) {
+    bool waitingAtError = false;
+    Application->OnException = [&](const Exception& e) {
+        errors.push_back(e.Message());
+        waitingAtError = waitingAtError || drive::WaitCursorShown();
+    };
+    Write("seq.txt", kTopBar + "\r\n");
+    const struct {
+        TSpeedButton* button;
+        const char* name;
+        bool fails;
+    } cases[] = {
+        {form->SpeedButtonLoad, "seq.txt", false},   {form->SpeedButtonMerge, "seq.txt", false},
+        {form->SpeedButtonSave, "out.txt", false},   {form->SpeedButtonLoad, "missing.txt", true},
+        {form->SpeedButtonMerge, "missing.txt", true}, {form->SpeedButtonSave, "no/out.txt", true},
+    };
+    for (const auto& c : cases) {
+        errors.clear();
+        Dialog(Path(c.name).c_str());
+        c.button->Click();
+        EXPECT_EQ(errors.size(), c.fails ? 1u : 0u) << c.name;
+        EXPECT_FALSE(drive::WaitCursorShown()) << c.name;
+    }
+    EXPECT_FALSE(waitingAtError);
+}
+
 TEST_F(Files, SaveWritesTheTextFormAndChangesNothing) {
     SetLines({kBlank, kTopBar}, 1);
     const State before = Now();

@@ -83,6 +83,34 @@ class LayerIncludesNoProgramHeader(unittest.TestCase):
         self.assertEqual(offenders, [])
 
 
+# The layer's file code: written once for every system, over the file calls
+# each system gives (platform/files/FileCalls.h, FileReading.h).
+FILES_FOLDER = "platform/files"
+# Window headers the file code has no use for.
+WINDOW_HEADERS = ("platform/Forms.h", "platform/Controls.h", "platform/Widgetset.h")
+SYSTEM_FOLDER = re.compile(r"^platform/(qt|linux|win32)/")
+
+
+class FileCodeIsTheSameEverywhere(unittest.TestCase):
+    """The file code includes no system's header (Qt, Windows, Linux, or one
+    of the system folders of the layer) and no window header."""
+
+    def test_file_sources(self):
+        offenders = []
+        for name in sorted(os.listdir(os.path.join(SOURCE_DIR, FILES_FOLDER))):
+            if not name.endswith((".cpp", ".h")) or name.endswith("_tests.cpp"):
+                continue
+            path = os.path.join(SOURCE_DIR, FILES_FOLDER, name)
+            with open(path, encoding="utf-8") as f:
+                text = f.read()
+            found = [m.group(0).strip() for m in LINUX_HEADER.finditer(text)]
+            found += [include for include in FORBIDDEN if f"#include {include}" in text]
+            found += [m.group(0).strip() for m in LOCAL_INCLUDE.finditer(text)
+                      if SYSTEM_FOLDER.match(m.group(1)) or m.group(1) in WINDOW_HEADERS]
+            offenders += [f"{FILES_FOLDER}/{name}: {include}" for include in found]
+        self.assertEqual(offenders, [])
+
+
 def portable_test_commands():
     """(directory, source, arguments) of each source of the tests every
     system builds, by the object folder their compile command writes to."""

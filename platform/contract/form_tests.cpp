@@ -27,6 +27,30 @@ TEST_F(FormTest, AFixedFrameAroundTheClientArea) {
     EXPECT_TRUE(drive::FrameOf(*form).HasIcon);
 }
 
+// Work that keeps the window from answering shows the system's wait cursor:
+// nested work shows it until the outermost ends, and the cursor goes when
+// the work ends, also when an error ends it.
+TEST_F(FormTest, TheWaitCursorShowsWhileWorkRuns) {
+    EXPECT_FALSE(drive::WaitCursorShown());
+    {
+        const TWaitCursor outer;
+        EXPECT_TRUE(drive::WaitCursorShown());
+        {
+            const TWaitCursor inner;
+            EXPECT_TRUE(drive::WaitCursorShown());
+        }
+        EXPECT_TRUE(drive::WaitCursorShown()) << "gone when the inner work ended";
+    }
+    EXPECT_FALSE(drive::WaitCursorShown());
+    try {
+        const TWaitCursor failing;
+        EXPECT_TRUE(drive::WaitCursorShown());
+        throw Exception("the work failed");
+    } catch (const Exception&) {
+        EXPECT_FALSE(drive::WaitCursorShown()) << "left on by an error";
+    }
+}
+
 // A control made before its parent had a window gets one with it, in its
 // place.
 TEST_F(FormTest, AControlPlacedBeforeItsParentAppearsWithIt) {
@@ -86,6 +110,26 @@ TEST_F(FormTest, AFailedPaintIsShownAfterThePaintOnce) {
     drive::ProcessEvents();
     EXPECT_EQ(errors, std::vector<AnsiString>{"paint failed"});
     EXPECT_EQ(paintingWhenShown, std::vector<bool>{false});
+}
+
+// The error shown after a paint runs under the handler guard, as all work
+// the window puts off does: an error while showing it is dropped, and the
+// window goes on painting and showing errors.
+TEST_F(FormTest, AnErrorWhileShowingAPaintErrorIsDropped) {
+    int tries = 0;
+    Application->OnException = [&](const Exception& e) {
+        errors.push_back(e.Message());
+        if (++tries == 1)
+            throw Exception("showing the error failed");
+    };
+    form->OnPaint = [](TObject*) { throw Exception("paint failed"); };
+    for (int paint = 0; paint < 2; ++paint) {
+        drive::PaintNow(*form);
+        drive::ProcessEvents();
+        drive::ProcessEvents();
+    }
+    form->OnPaint = nullptr;
+    EXPECT_EQ(errors, (std::vector<AnsiString>{"paint failed", "paint failed"}));
 }
 
 TEST_F(FormTest, TheFocusGoesBackToTheActiveControl) {

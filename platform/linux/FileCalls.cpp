@@ -1,8 +1,9 @@
 // The file calls of a save on Linux. Everything is done relative to the
 // target's folder, open, so a path as long as open() takes is saved too.
-#include "platform/FileCalls.h"
-#include "platform/Forms.h"
+#include "platform/files/FileCalls.h"
+#include "platform/ProgramIdentity.h"
 #include "platform/linux/FileHandle.h"
+#include "platform/linux/FilePlaces.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -21,65 +22,14 @@
 
 namespace {
 
-AnsiString CurrentDir() {
-    std::unique_ptr<char, decltype(&std::free)> cwd(::getcwd(nullptr, 0), &std::free);
-    return cwd ? AnsiString(cwd.get()) : AnsiString();
-}
-
 int Fd(SysHandle handle) {
     return int(handle);
-}
-
-// The path the kernel gives for an open file: where open() of the name went.
-bool PathOf(int fd, AnsiString& path) {
-    const AnsiString link = "/proc/self/fd/" + std::to_string(fd);
-    path.assign(8192, '\0');
-    const ssize_t n = ::readlink(link.c_str(), path.data(), path.size());
-    if (n <= 0 || size_t(n) == path.size() || path[0] != '/')
-        return errno = n < 0 ? errno : ENOENT, false;
-    path.resize(size_t(n));
-    return true;
-}
-
-// The folder of an absolute path without links, opened one part at a time:
-// a path longer than the system takes in one call still opens.
-int OpenFolder(const AnsiString& path) {
-    FileHandle dir(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
-    size_t at = 1;
-    const size_t end = path.rfind('/');
-    while (dir.Get() >= 0 && at < end) {
-        const size_t slash = path.find('/', at);
-        const AnsiString part = path.substr(at, slash - at);
-        at = slash + 1;
-        if (part.empty())
-            continue;
-        dir.Reset(::openat(dir.Get(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    }
-    return dir.Release();
 }
 
 // Opens the file that an open descriptor `pathFd` (O_PATH) stands for anew.
 int Reopen(int pathFd, int flags) {
     const AnsiString self = "/proc/self/fd/" + std::to_string(pathFd);
     return ::open(self.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-}
-
-// The place of the open file `fd`, as the kernel reached it, its folder
-// open; false with errno when its name is gone.
-bool PlaceOf(int fd, FilePlace& place) {
-    AnsiString path;
-    if (!PathOf(fd, path))
-        return false;
-    place.folder = OpenFolder(path);
-    place.folderPath = path.substr(0, path.rfind('/') + 1);
-    place.base = path.substr(path.rfind('/') + 1);
-    struct stat file {}, named {};
-    if (place.folder < 0 || ::fstat(fd, &file) != 0 ||
-        ::fstatat(Fd(place.folder), place.base.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0)
-        return false;
-    if (file.st_dev != named.st_dev || file.st_ino != named.st_ino)
-        return errno = ENOENT, false;
-    return true;
 }
 
 // The names of a file's extended attributes; false when they cannot be read.
@@ -153,8 +103,9 @@ bool GiveFlags(int from, int to) {
 }
 
 // A write past the file-size limit (RLIMIT_FSIZE) would end the program with
-// SIGXFSZ and lose the unsaved sequence. Ignored while a save runs, the write
-// fails with EFBIG instead and the save reports it like any failed write.
+// SIGXFSZ and lose the unsaved sequence. Ignored while a save writes, the
+// write fails with EFBIG instead and the save reports it like any failed
+// write.
 class SizeLimitSignalIgnored {
 public:
     SizeLimitSignalIgnored() {
@@ -182,18 +133,17 @@ public:
     // planted in a sticky folder), is the save's too.
     int Find(const AnsiString& name, SaveTarget& target) override {
         FileHandle path(::open(name.c_str(), O_PATH | O_CLOEXEC));
-        if (path.Get() < 0) {
-            if (errno != ENOENT)
-                return errno;
-            // No file yet: the kernel makes it where open() makes one (the
-            // target of a dangling link too), and the text takes its place.
-            target.file = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
-                                 0666);
-            if (target.file < 0)
-                return errno;
-            target.made = true;
-            return PlaceOf(Fd(target.file), target.place) ? 0 : errno;
+        for (int attempt = 0; path.Get() < 0 && errno == ENOENT && attempt < 3; ++attempt) {
+            // No file yet (the kernel has already refused a link it would
+            // not follow): the text is made where open() would make it, the
+            // file a dangling link leads to too, and given the name whole.
+            const int code = PlaceOfNew(name, target.place);
+            if (code != EEXIST)
+                return code;
+            path.Reset(::open(name.c_str(), O_PATH | O_CLOEXEC));
         }
+        if (path.Get() < 0)
+            return errno;
         struct stat old {};
         if (::fstat(path.Get(), &old) != 0)
             return errno;
@@ -217,7 +167,6 @@ public:
         file = ::Reopen(Fd(target.found), write ? O_WRONLY : O_RDONLY);
         return file < 0 ? errno : 0;
     }
-    AnsiString FullPath(const AnsiString& name) override { return FullFilePath(name); }
 
     size_t NameMax(const FilePlace& folder) override {
         const long nameMax = ::fpathconf(Fd(folder.folder), _PC_NAME_MAX);
@@ -286,6 +235,7 @@ public:
     }
 
     int Write(SysHandle file, std::string_view bytes, uint64_t at) override {
+        const SizeLimitSignalIgnored noSignal;
         while (!bytes.empty()) {
             const ssize_t n = ::pwrite(Fd(file), bytes.data(),
                                        std::min(bytes.size(), size_t(1) << 30), off_t(at));
@@ -379,16 +329,8 @@ public:
 
 } // namespace
 
-AnsiString FullFilePath(const AnsiString& name) {
-    return AbsoluteFilePath(CurrentDir(), name);
-}
-
 FileCalls& SystemFileCalls() {
     static PosixFileCalls calls;
     return calls;
 }
 
-void ReplaceFileText(const AnsiString& name, std::string_view text) {
-    const SizeLimitSignalIgnored noSignal;
-    SaveFileText(SystemFileCalls(), name, text);
-}

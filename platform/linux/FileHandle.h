@@ -37,6 +37,3 @@ public:
 private:
     int fd_;
 };
-
-// The full path of a file name as the error messages show it.
-AnsiString FullFilePath(const AnsiString& name);

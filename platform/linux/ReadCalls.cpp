@@ -1,4 +1,4 @@
-// The read calls of a reading on Linux (the reading: platform/FileReading.cpp).
+// The read calls of a reading on Linux (the reading: platform/files/FileReading.cpp).
 // A file is opened without blocking, so no read of a pipe or device waits:
 // one that would is refused with EAGAIN.
 #include <algorithm>
@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/FileReading.h"
+#include "platform/files/FileReading.h"
 #include "platform/linux/FileHandle.h"
 
 namespace {
@@ -112,7 +112,6 @@ public:
         return std::make_unique<Block>(size);
     }
 
-    AnsiString FullPath(const AnsiString& name) override { return FullFilePath(name); }
     bool WouldWait(int code) override { return code == EAGAIN || code == EWOULDBLOCK; }
     int RefusalCode(ReadRefusal why) override {
         // Directory, NotReady, TooLarge, Unsupported.

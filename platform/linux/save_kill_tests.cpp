@@ -67,12 +67,13 @@ struct Phases {
 };
 Phases Watch(const TStringList& list, const fs::path& target, bool look) {
     using Clock = std::chrono::steady_clock;
+    const size_t entries = EntryCount(target.parent_path());
     const auto start = Clock::now();
     const pid_t child = SaveInChild(list, target);
     Phases phases;
     int status = 0;
     while (look && waitpid(child, &status, WNOHANG) == 0) {
-        if (phases.fileMade == 0 && EntryCount(target.parent_path()) > 1)
+        if (phases.fileMade == 0 && EntryCount(target.parent_path()) > entries)
             phases.fileMade = std::chrono::duration<double>(Clock::now() - start).count();
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
@@ -142,11 +143,22 @@ struct Folder {
     }
 };
 
-// A child saving a sequence over an existing file is killed at random
-// moments: a third of the kills aimed before the new file appears, a third
-// while it is written, a third around the end of the save, by times
-// measured on saves left to finish (only used to aim, never checked).
-TEST(SaveKilled, LeavesTheOldOrTheNewFileAndAtMostOneSavingFile) {
+// The target's bytes, or kMissing when there is no file of that name.
+const AnsiString kMissing = "<no file>";
+AnsiString ReadIfThere(const fs::path& path) {
+    return fs::exists(path) ? ReadFile(path) : kMissing;
+}
+
+// A child saving a sequence over an existing file, or to a name with no
+// file yet, is killed at random moments: a third of the kills aimed before
+// the new file appears, a third while it is written, a third around the end
+// of the save, by times measured on saves left to finish (only used to aim,
+// never checked). The name holds what it held before (the old file, or no
+// file at all) or the whole new text: never a file cut short or empty.
+class SaveKilledByRename : public testing::TestWithParam<bool> {};
+
+TEST_P(SaveKilledByRename, LeavesTheOldOrTheNewFileAndAtMostOneSavingFile) {
+    const bool newName = GetParam();
     const Folder folder;
     ASSERT_FALSE(folder.path.empty());
     const fs::path dir = folder.path;
@@ -155,14 +167,15 @@ TEST(SaveKilled, LeavesTheOldOrTheNewFileAndAtMostOneSavingFile) {
 
     const TStringList older = Sequence(kOldLines, kOldSeed);
     const TStringList newer = Sequence(kNewLines, kNewSeed); // 4 MB, a different size
-    const AnsiString oldBytes = older.Text();
+    const AnsiString oldBytes = newName ? kMissing : older.Text();
     const AnsiString newBytes = newer.Text();
     ASSERT_NE(oldBytes.size(), newBytes.size());
 
     auto reset = [&] {
         for (const auto& entry : fs::directory_iterator(dir))
             fs::remove(entry.path());
-        WriteFile(target, oldBytes);
+        if (!newName)
+            WriteFile(target, oldBytes);
     };
 
     // The share of the save spent before the new file appears, from watched
@@ -199,7 +212,7 @@ TEST(SaveKilled, LeavesTheOldOrTheNewFileAndAtMostOneSavingFile) {
         ASSERT_TRUE(outcome) << "round " << round << ": the save failed";
         const bool killed = *outcome;
 
-        const AnsiString now = ReadFile(target);
+        const AnsiString now = ReadIfThere(target);
         const bool old = now == oldBytes;
         ASSERT_TRUE(old || now == newBytes)
             << "round " << round << ": the target holds " << now.size() << " bytes, neither file";
@@ -224,13 +237,20 @@ TEST(SaveKilled, LeavesTheOldOrTheNewFileAndAtMostOneSavingFile) {
             ++during;
         leftovers += CleanSaveLeaves(dir, target);
     }
-    std::printf("seed %u, %u kills of a %zu-byte save over %zu bytes (%.1f ms, the new file "
+    std::printf("seed %u, %u kills of a %zu-byte save over %s (%.1f ms, the new file "
                 "made at %.1f ms): %d before the new file, %d while it was written, %d after "
-                "the rename, %d saves finished first; the old text left %d times, the new %d, "
-                "neither 0; %d files left after the next clean save\n",
-                seed, rounds, newBytes.size(), oldBytes.size(), ended * 1000, made * 1000, before,
-                during, after, finished, before + during, after + finished, leftovers);
+                "the rename, %d saves finished first; the old state left %d times, the new "
+                "text %d, neither 0; %d files left after the next clean save\n",
+                seed, rounds, newBytes.size(),
+                newName ? "no file" : (std::to_string(oldBytes.size()) + " bytes").c_str(),
+                ended * 1000, made * 1000, before, during, after, finished, before + during,
+                after + finished, leftovers);
 }
+
+INSTANTIATE_TEST_SUITE_P(Targets, SaveKilledByRename, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "ToANewName" : "OverAFile");
+                         });
 
 // A file with a second link is written in place after a backup of its old
 // bytes: killed at any moment, it holds its old or its new bytes, or else

@@ -7,6 +7,7 @@
 #include <optional>
 #include <unistd.h>
 
+#include "platform/linux/FilePlaces.h"
 #include "platform/qt/QtNative.h"
 #include "platform/qt/QtText.h"
 
@@ -35,17 +36,6 @@ public:
         QFileDialog::done(result);
     }
 };
-
-// The current folder as the file system names it.
-AnsiString CurrentFolder() {
-    std::string buffer(4096, '\0');
-    while (!getcwd(buffer.data(), buffer.size())) {
-        if (errno != ERANGE)
-            return ".";
-        buffer.resize(buffer.size() * 2);
-    }
-    return buffer.c_str();
-}
 
 // Where the dialog starts: the folder of the name it shows, else its
 // initial folder, else the current one, as a full path; and the name alone.

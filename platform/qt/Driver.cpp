@@ -6,6 +6,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -167,6 +168,11 @@ void UseNoScreen() {
 
 void ProcessEvents() {
     QApplication::processEvents();
+}
+
+bool WaitCursorShown() {
+    const QCursor* cursor = QApplication::overrideCursor();
+    return cursor && cursor->shape() == Qt::WaitCursor;
 }
 
 void PressKey(TControl& control, TKey key, TShiftState shift, std::string_view typed,

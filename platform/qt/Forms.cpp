@@ -235,3 +235,14 @@ QtWindow::QtWindow(TFormEvents& form) : QtControlOf(new Window(form)) {
 std::unique_ptr<TNativeWindow> MakeNativeWindow(TFormEvents& form) {
     return std::make_unique<QtWindow>(form);
 }
+
+// The application's override cursor: shown over every window of the
+// program until it is restored.
+void NativeShowWaitCursor(bool shown) {
+    if (!qApp)
+        return;
+    if (shown)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}

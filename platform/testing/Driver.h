@@ -125,6 +125,11 @@ struct TShownBox {
     bool Closable = true;
 };
 
+// Whether the system shows its wait cursor for the program now. Qt: the
+// application's override cursor has the shape Qt::WaitCursor. Win32: the
+// thread's cursor (GetCursor) is the system's wait cursor (IDC_WAIT).
+bool WaitCursorShown();
+
 // Answers the next message box as `action` says, noting first what it
 // showed in `shown` (when given; it must outlive the wait). Qt: a
 // QMessageBox; the text, title, icon, standard and default buttons read from

@@ -230,3 +230,18 @@ TBoxAnswer NativeShowBox(TNativeWindow* owner, const AnsiString& text, const Ans
         return TBoxAnswer::Ok;
     return answer == IDYES ? TBoxAnswer::Yes : TBoxAnswer::No;
 }
+
+namespace {
+HCURSOR cursorBeforeWait = nullptr;
+} // namespace
+
+// The thread's cursor: no message is handled while the work runs, so no
+// WM_SETCURSOR puts the window's own cursor back before it is given back.
+void NativeShowWaitCursor(bool shown) {
+    const HCURSOR wait = LoadCursorW(nullptr, MAKEINTRESOURCEW(32514) /* IDC_WAIT */);
+    const HCURSOR arrow = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512) /* IDC_ARROW */);
+    if (shown)
+        cursorBeforeWait = SetCursor(wait);
+    else
+        SetCursor(cursorBeforeWait && cursorBeforeWait != wait ? cursorBeforeWait : arrow);
+}

@@ -178,6 +178,10 @@ std::optional<std::string> ClipboardContent(TClipboardFormat format) {
 
 void UseNoScreen() {}
 
+bool WaitCursorShown() {
+    return GetCursor() == LoadCursorW(nullptr, MAKEINTRESOURCEW(32514) /* IDC_WAIT */);
+}
+
 void ProcessEvents() {
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {

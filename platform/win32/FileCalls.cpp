@@ -3,8 +3,8 @@
 // without sharing, so that no other program (an indexer, a virus scanner, a
 // sync client) holds it when it takes the target's place, and it is renamed
 // through its own handle.
-#include "platform/FileCalls.h"
-#include "platform/Forms.h"
+#include "platform/files/FileCalls.h"
+#include "platform/ProgramIdentity.h"
 #include "platform/win32/FilePaths.h"
 
 #include <aclapi.h>
@@ -162,8 +162,16 @@ public:
             const int code = LastError();
             if (code != ERROR_FILE_NOT_FOUND)
                 return code; // a missing folder, a folder, a file others lock
-            // No file yet: it is made where opening the name makes one (the
-            // file a dangling link leads to, too), and the text takes its place.
+            // No file yet: the text is made beside the name and given it
+            // whole. Only a link to a file not there yet leaves the place
+            // to the system: the file is made where opening the name makes
+            // it, and the text takes its place.
+            const DWORD attributes = ::GetFileAttributesW(AddLongPathPrefix(full).c_str());
+            if (attributes == INVALID_FILE_ATTRIBUTES ||
+                !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+                target.place = PlaceOf(full);
+                return target.place.base.empty() ? ERROR_INVALID_NAME : 0;
+            }
             file = ::CreateFileW(AddLongPathPrefix(full).c_str(), GENERIC_READ | GENERIC_WRITE,
                                  kShareAll, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
             if (file == INVALID_HANDLE_VALUE)
@@ -188,7 +196,7 @@ public:
         // is written in place, which keeps whatever the name is.
         const std::wstring final = FinalPath(file);
         target.place = PlaceOf(final.empty() ? full : final);
-        target.existed = !target.made;
+        target.existed = true;
         target.links = final.empty() ? 0 : unsigned(info.nNumberOfLinks);
         return 0;
     }
@@ -201,10 +209,6 @@ public:
         file = Sys(h);
         return 0;
     }
-    AnsiString FullPath(const AnsiString& name) override {
-        return Utf8FromWide(win32files::FullPath(name));
-    }
-
     size_t NameMax(const FilePlace&) override { return kNameMax; }
     int MakeNew(const FilePlace& folder, const AnsiString& name, NewFileUse,
                 SysHandle& file) override {
@@ -364,6 +368,3 @@ FileCalls& SystemFileCalls() {
     return calls;
 }
 
-void ReplaceFileText(const AnsiString& name, std::string_view text) {
-    SaveFileText(SystemFileCalls(), name, text);
-}

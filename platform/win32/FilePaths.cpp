@@ -34,3 +34,7 @@ std::wstring SystemPath(const AnsiString& name) {
 }
 
 } // namespace win32files
+
+AnsiString FullFilePath(const AnsiString& name) {
+    return Utf8FromWide(win32files::FullPath(name));
+}

@@ -168,7 +168,7 @@ LRESULT Win32Window::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
         while (!later_.empty()) {
             const std::function<void()> work = std::move(later_.front());
             later_.pop_front();
-            CallHandler(work);
+            work(); // guarded by the form (TForm::Later)
         }
         return 0;
     case WM_ACTIVATE:

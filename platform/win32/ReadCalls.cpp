@@ -1,11 +1,11 @@
-// The read calls of a reading on Windows (the reading: platform/FileReading.cpp).
+// The read calls of a reading on Windows (the reading: platform/files/FileReading.cpp).
 // Windows has no read that refuses to wait: a pipe is asked how much it
 // holds first, and a device other than NUL is not read at all.
 #include <algorithm>
 #include <cstdlib>
 #include <new>
 
-#include "platform/FileReading.h"
+#include "platform/files/FileReading.h"
 #include "platform/win32/FilePaths.h"
 
 using namespace win32files;
@@ -128,9 +128,6 @@ public:
         return std::make_unique<Block>(size);
     }
 
-    AnsiString FullPath(const AnsiString& name) override {
-        return Utf8FromWide(win32files::FullPath(name));
-    }
     bool WouldWait(int) override { return false; }
     // A folder is refused as opening one for reading is.
     int RefusalCode(ReadRefusal why) override {

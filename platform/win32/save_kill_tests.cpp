@@ -1,8 +1,9 @@
 // A save killed at any moment on Windows: a child program saving a sequence
-// over an existing file is ended by TerminateProcess at random moments, once
-// by the rename way and once in place (a file with a second link). After each
-// kill the file holds its old or its new bytes (in place also a mixture, with
-// a whole backup beside it), every file named as a backup holds all the old
+// over an existing file, or to a name with no file yet, is ended by
+// TerminateProcess at random moments, by the rename way and in place (a file
+// with a second link). After each kill the file holds its old or its new
+// bytes (in place also a mixture, with a whole backup beside it; a new name
+// no file at all or the whole new text, never an empty one), every file named as a backup holds all the old
 // bytes, at most one new file is left, and the next save that runs to its end
 // removes it.
 //
@@ -17,7 +18,7 @@
 #include <optional>
 #include <random>
 
-#include "platform/Forms.h"
+#include "platform/ProgramIdentity.h"
 #include "platform/win32/WinFilesFixture.h"
 #include "tests/KilledSaveText.h"
 
@@ -196,19 +197,24 @@ protected:
     }
 
     // Kills saves over "sequence.txt" for the rounds asked, by the rename
-    // way or in place, prints where they landed and what they left, and
-    // fails on everything a kill must not leave.
-    void Kill(bool inPlace);
+    // way, to the name with no file there, or in place, prints where they
+    // landed and what they left, and fails on everything a kill must not
+    // leave.
+    enum class Way { Rename, NewName, InPlace };
+    void Kill(Way way);
 
     std::wstring child_;
     std::optional<std::wstring> localAppData_;
 };
 
-void SaveKilled::Kill(bool inPlace) {
+void SaveKilled::Kill(Way way) {
+    const bool inPlace = way == Way::InPlace, newName = way == Way::NewName;
     const AnsiString base = "sequence.txt", target = "files\\" + base;
     const AnsiString second = "files\\second name.txt";
     const TStringList newer = Sequence(kNewLines, kNewSeed);
-    const AnsiString oldBytes = Sequence(kOldLines, kOldSeed).Text(), newBytes = newer.Text();
+    // Read() gives "<missing>" for a name with no file.
+    const AnsiString oldBytes = newName ? "<missing>" : Sequence(kOldLines, kOldSeed).Text();
+    const AnsiString newBytes = newer.Text();
     ASSERT_NE(oldBytes.size(), newBytes.size());
 
     const auto reset = [&] {
@@ -216,13 +222,14 @@ void SaveKilled::Kill(bool inPlace) {
         ::CreateDirectoryW(WidePath("appdata").c_str(), nullptr);
         for (const std::wstring& name : Entries("files"))
             ::DeleteFileW(WidePath("files\\" + Utf8FromWide(name)).c_str());
-        Write(target, oldBytes);
+        if (!newName)
+            Write(target, oldBytes);
         if (inPlace) {
             ASSERT_TRUE(
                 ::CreateHardLinkW(WidePath(second).c_str(), WidePath(target).c_str(), nullptr));
         }
     };
-    const size_t entries = inPlace ? 2 : 1;
+    const size_t entries = inPlace ? 2 : newName ? 0 : 1;
 
     // When the save's first file appears and how long the save goes on,
     // from saves left to finish (one whose file came and went between two
@@ -282,10 +289,10 @@ void SaveKilled::Kill(bool inPlace) {
             m.strangeNewFiles += !inPlace && newBytes.compare(0, left.size(), left) != 0;
         }
         const AnsiString now = Read(target);
-        if (now == "<missing>") {
-            ++m.missing;
-        } else if (now == oldBytes) {
+        if (now == oldBytes) {
             ++m.old;
+        } else if (now == "<missing>") {
+            ++m.missing;
         } else if (now == newBytes) {
             ++m.fresh;
         } else {
@@ -304,13 +311,15 @@ void SaveKilled::Kill(bool inPlace) {
         m.leftAfterNextSave += !FilesOf(base, ".saving-").empty();
     }
 
-    std::printf("%s, seed %u: %u rounds of a %zu-byte save over %zu bytes, its first file made "
+    std::printf("%s, seed %u: %u rounds of a %zu-byte save over %s, its first file made "
                 "at %.1f ms, the save then %.1f ms long\n",
-                inPlace ? "in place" : "by rename", seed, rounds, newBytes.size(), oldBytes.size(),
+                inPlace ? "in place" : newName ? "to a new name" : "by rename", seed, rounds,
+                newBytes.size(),
+                newName ? "no file" : (std::to_string(oldBytes.size()) + " bytes").c_str(),
                 madeAt * 1000, length * 1000);
     std::printf("  %d kills (%d aimed after the first file), %d saves finished first\n", m.kills,
                 m.afterFirstFile, m.finished);
-    std::printf("  the file left old %d, new %d, a mixture %d (%d with a whole backup beside), "
+    std::printf("  the file left old (for a new name: none) %d, new %d, a mixture %d (%d with a whole backup beside), "
                 "missing %d\n",
                 m.old, m.fresh, m.mixture, m.mixtureWithBackup, m.missing);
     std::printf("  truncated backups %d; rounds with more than one new file %d; new files of "
@@ -332,11 +341,15 @@ void SaveKilled::Kill(bool inPlace) {
 }
 
 TEST_F(SaveKilled, ByRenameLeavesTheOldOrTheNewFile) {
-    Kill(false);
+    Kill(Way::Rename);
+}
+
+TEST_F(SaveKilled, ToANewNameLeavesNoFileOrTheWholeNewText) {
+    Kill(Way::NewName);
 }
 
 TEST_F(SaveKilled, InPlaceLeavesTheOldOrTheNewFileOrAWholeBackup) {
-    Kill(true);
+    Kill(Way::InPlace);
 }
 
 } // namespace

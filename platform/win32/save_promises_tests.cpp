@@ -218,6 +218,72 @@ TEST_F(WinSave, ANewFileOthersOpenNeverCostsTheOldOne) {
     EXPECT_EQ(wrong, 0) << summary.str();
 }
 
+// Another program that opens a name the moment it appears in the folder,
+// woken by the folder's own change notice, sharing the file for reading and
+// writing but not for deleting, and holds it: what it found there is the
+// file's size when it got in.
+class Ambush {
+public:
+    Ambush(const std::wstring& folder, const std::wstring& name)
+        : changes_(::FindFirstChangeNotificationW(folder.c_str(), FALSE,
+                                                  FILE_NOTIFY_CHANGE_FILE_NAME)),
+          path_(folder + L"\\" + name), thread_([this] { Run(); }) {}
+    ~Ambush() {
+        stop_ = true;
+        thread_.join();
+        if (file_ != INVALID_HANDLE_VALUE)
+            ::CloseHandle(file_);
+        if (changes_ != INVALID_HANDLE_VALUE)
+            ::FindCloseChangeNotification(changes_);
+    }
+    bool Watching() const { return changes_ != INVALID_HANDLE_VALUE; }
+    // The file's size when it was opened; -1 while it was not.
+    long long SizeFound() const { return found_; }
+
+private:
+    void Run() {
+        while (!stop_ && Watching()) {
+            ::WaitForSingleObject(changes_, 5);
+            ::FindNextChangeNotification(changes_);
+            file_ = ::CreateFileW(path_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, 0, nullptr);
+            LARGE_INTEGER size{};
+            if (file_ != INVALID_HANDLE_VALUE) {
+                found_ = ::GetFileSizeEx(file_, &size) ? size.QuadPart : -2;
+                return; // held until the test is done with it
+            }
+        }
+    }
+
+    HANDLE changes_, file_ = INVALID_HANDLE_VALUE;
+    const std::wstring path_;
+    std::atomic<bool> stop_{false};
+    std::atomic<long long> found_{-1};
+    std::thread thread_;
+};
+
+// A new name is given to the file only once it holds the whole text, so a
+// program that opens it the moment it appears finds it whole and cannot
+// stand in the save's way; no empty file is ever there under that name.
+TEST_F(WinSave, ANewNameOthersOpenTheMomentItAppearsIsSavedWhole) {
+    const TStringList text = Frames(100000, 3); // 4 MB: a save that takes a while
+    AnsiString message;
+    long long found = -1;
+    {
+        const Ambush ambush(folder_, L"fresh.txt");
+        ASSERT_TRUE(ambush.Watching()) << ::GetLastError();
+        message = SaveMessage(text, Path("fresh.txt"));
+        for (int tenths = 0; tenths < 100 && ambush.SizeFound() == -1; ++tenths)
+            ::Sleep(10); // the name was there when the save returned; the other program wakes
+        found = ambush.SizeFound();
+    }
+    EXPECT_EQ(message, "done");
+    ASSERT_NE(found, -1) << "the other program never opened the name";
+    EXPECT_EQ(found, (long long)text.Text().size()) << "the name came before the whole text";
+    EXPECT_EQ(Read("fresh.txt"), message == "done" ? text.Text() : AnsiString("<missing>"));
+    EXPECT_EQ(Entries(), std::vector<std::wstring>{L"fresh.txt"});
+}
+
 // Another program reads the file while it is saved: the name always leads
 // to a file, the old one or the new.
 TEST_F(WinSave, TheNameIsNeverMissingWhileTheFileIsReplaced) {

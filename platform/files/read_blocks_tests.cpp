@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ReadBlocks.h"
+#include "platform/files/ReadBlocks.h"
 
 namespace {
 

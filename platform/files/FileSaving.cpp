@@ -1,7 +1,7 @@
 // Saving a file's new text so that the file keeps what it was besides its
 // text and its old bytes survive every failure and a kill: the one algorithm,
 // over the system's file calls.
-#include "platform/FileCalls.h"
+#include "platform/files/FileCalls.h"
 
 #include <algorithm>
 #include <cctype>
@@ -96,10 +96,13 @@ void RemoveLeftovers(FileCalls& calls, const FilePlace& folder, const AnsiString
 // file stays as it was, and on every failure the new file is removed again.
 // False, with nothing done, when the new file could not be made what the
 // old one (open as `old`) was, or could not take its place: then the file is
-// written in place. A file the save made itself (`old` null) gets what any
-// new file gets.
+// written in place. For a name with no file (`old` null) the new file gets
+// what any new file gets and takes the name by a rename that replaces
+// nothing, so the name never holds less than the whole text; false, with
+// the system's code in `appeared`, when a file of that name appeared
+// meanwhile.
 bool SaveByRename(FileCalls& calls, const AnsiString& name, const SaveTarget& target, Open* old,
-                  std::string_view text) {
+                  std::string_view text, int* appeared = nullptr) {
     const FilePlace& place = target.place;
     Open file(calls);
     AnsiString temp;
@@ -125,15 +128,21 @@ bool SaveByRename(FileCalls& calls, const AnsiString& name, const SaveTarget& ta
         return false;
     if (calls.Write(file.Get(), text, 0) != 0 || calls.Flush(file.Get()) != 0)
         throw EWriteError(SWriteError);
-    if (old)
+    int code = 0;
+    if (!old) {
+        code = calls.GiveName(file.Get(), place, temp, place.base);
+        if (code != 0 && calls.IsExisting(code))
+            return *appeared = code, false;
+    } else {
         old->Close(); // a file open here cannot be replaced on every system
-    if (const int code = calls.Replace(file.Get(), temp, place)) {
+        code = calls.Replace(file.Get(), temp, place);
         // Another user's file in a sticky folder, a file mounted over
         // another, one that another program holds open.
-        if (old && calls.MayWriteInPlace(code))
+        if (code != 0 && calls.MayWriteInPlace(code))
             return false;
-        ThrowCreateError(calls, name, code);
     }
+    if (code != 0)
+        ThrowCreateError(calls, name, code);
     remover.name = nullptr;
     file.Close();
     calls.FlushFolder(place); // the new name reaches the disk with its folder
@@ -268,16 +277,13 @@ private:
         }
         RemoveSpareFolders();
     }
-    // A backup gone from the spare folder leaves no empty folder of the
-    // program's there (another save's backup keeps it), nor the folders
-    // above it that this save made.
+    // A backup gone from the spare folder leaves none of the folders this
+    // save made for it, when empty (another save's backup keeps them); a
+    // folder that was there before is not the save's to remove.
     void RemoveSpareFolders() {
         spareFolder_.Close();
-        if (!spare_.folderPath.empty())
-            calls_.RemoveFolder(FolderName(spare_));
         for (auto made = spareMade_.rbegin(); made != spareMade_.rend(); ++made)
-            if (*made != FolderName(spare_))
-                calls_.RemoveFolder(*made);
+            calls_.RemoveFolder(*made);
     }
     [[noreturn]] void Fail(const AnsiString& name, int code) {
         Remove(); // the destructor does not run
@@ -319,15 +325,29 @@ void SaveInPlace(FileCalls& calls, const AnsiString& name, const SaveTarget& tar
 } // namespace
 
 void SaveFileText(FileCalls& calls, const AnsiString& name, std::string_view text) {
-    SaveTarget target;
-    const int code = calls.Find(name, target);
-    Open folder(calls, target.place.folder), found(calls, target.found), file(calls, target.file);
-    if (code != 0)
-        ThrowCreateError(calls, name, code);
-    if (!target.existed) {
-        file.Close(); // a file open here cannot be replaced on every system
+    // A file that appears under a new name while its text is written is
+    // saved over as any file that was there; a name that keeps coming and
+    // going is refused after a few tries.
+    for (int attempt = 0;; ++attempt) {
+        SaveTarget target;
+        const int code = calls.Find(name, target);
+        Open folder(calls, target.place.folder), found(calls, target.found),
+            file(calls, target.file);
+        if (code != 0)
+            ThrowCreateError(calls, name, code);
+        if (!target.existed) {
+            int appeared = 0;
+            if (SaveByRename(calls, name, target, nullptr, text, &appeared))
+                return;
+            if (attempt == 2)
+                ThrowCreateError(calls, name, appeared);
+            continue;
+        }
         try {
-            SaveByRename(calls, name, target, nullptr, text);
+            // A second name for the file would keep the old text after a rename.
+            if (target.links == 1 && SaveByRename(calls, name, target, &file, text))
+                return;
+            SaveInPlace(calls, name, target, file, text);
         } catch (...) {
             if (target.made)
                 calls.Remove(target.place, target.place.base);
@@ -335,8 +355,4 @@ void SaveFileText(FileCalls& calls, const AnsiString& name, std::string_view tex
         }
         return;
     }
-    // A second name for the file would keep the old text after a rename.
-    if (target.links == 1 && SaveByRename(calls, name, target, &file, text))
-        return;
-    SaveInPlace(calls, name, target, file, text);
 }

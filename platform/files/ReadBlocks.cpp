@@ -1,4 +1,4 @@
-#include "platform/ReadBlocks.h"
+#include "platform/files/ReadBlocks.h"
 
 #include <cstring>
 

@@ -32,9 +32,13 @@ struct SaveTarget {
     SysHandle file = kNoHandle;
     // A system's own reference to the file (POSIX: an O_PATH descriptor).
     SysHandle found = kNoHandle;
+    // A file is there (`file`, `found`); otherwise `place` is where the
+    // name's file is made, at the end of any links the name leads through.
     bool existed = false;
-    // No file was there and the system made an empty one for the text
-    // (the file a dangling link leads to): removed again when the save fails.
+    // No file was there, and the system made an empty one for the text
+    // where it could not tell the place otherwise (a link to a file not there
+    // yet, on Windows): saved over as a file that was there, and removed
+    // again when the save fails.
     bool made = false;
     // Names the file has; 0 when the system cannot tell. A file with other
     // names, or an unknown number, is written in place.
@@ -52,12 +56,13 @@ public:
     // ---- the target
     // Finds the file `name` reaches and opens it for writing; refuses, with
     // the code the message gives, what is no regular file or may not be
-    // written. A missing file is no refusal: `existed` is false.
+    // written. A missing file is no refusal: `existed` is false, the folder
+    // it would be made in is found, and no file is made under the name.
     virtual int Find(const AnsiString& name, SaveTarget& target) = 0;
     // Opens the found file anew, for reading or for writing.
     virtual int Reopen(const SaveTarget& target, bool write, SysHandle& file) = 0;
     // The full path of a name, as messages give it.
-    virtual AnsiString FullPath(const AnsiString& name) = 0;
+    virtual AnsiString FullPath(const AnsiString& name) { return FullFilePath(name); }
 
     // ---- new files
     // The longest name the folder takes, in bytes of UTF-8.
@@ -128,6 +133,3 @@ FileCalls& SystemFileCalls();
 // touched) or EWriteError when the writing fails (the old bytes are back in
 // the file).
 void SaveFileText(FileCalls& calls, const AnsiString& name, std::string_view text);
-
-// SaveFileText over the system's calls.
-void ReplaceFileText(const AnsiString& name, std::string_view text);

@@ -17,8 +17,8 @@
 #include <random>
 #include <sstream>
 
-#include "platform/FileCalls.h"
-#include "platform/Forms.h"
+#include "platform/files/FileCalls.h"
+#include "platform/ProgramIdentity.h"
 
 namespace {
 
@@ -274,9 +274,10 @@ protected:
             }
         }
         if (way == Way::NewFile) {
-            // A new file is there whole, or not yet (the system may have
-            // made it empty for the text).
-            EXPECT_TRUE(!exists || now.empty() || now == new_) << trace << ": " << now.size();
+            // A new name holds the whole text or no file at all, whatever
+            // the fault: never an empty or a partly written file.
+            EXPECT_TRUE(!exists || now == new_)
+                << trace << ": the new file holds " << now.size() << " bytes";
         } else if (fault == FaultyCalls::Fault::Kill && way != Way::Rename) {
             EXPECT_TRUE(now == old_ || now == new_ || wholeBackup)
                 << trace << ": the file holds " << now.size() << " bytes and no whole backup";
@@ -368,6 +369,33 @@ TEST_F(SaveFaults, ABackupWithNoFolderToGoToNamesTheCacheFolder) {
     }
     EXPECT_EQ(ReadAll(Target()), old_);
     EXPECT_EQ(Others(), before);
+}
+
+// The program's cache folder, there and empty before the save (another
+// program's run made it), is not the save's to remove: not after a save that
+// kept its backup there, nor after one that failed at any call.
+TEST_F(SaveFaults, ACacheFolderTheSaveDidNotMakeStays) {
+    FaultyCalls calls(SystemFileCalls());
+    calls.RefuseNewFilesIn(FolderPath());
+    const fs::path spare = root_ / "cache" / ProgramIdentity().Name;
+    Prepare(Way::InPlace);
+    calls.Arm(FaultyCalls::Fault::None, 0);
+    fs::create_directories(spare);
+    ASSERT_NO_THROW(SaveFileText(calls, Target().string(), new_));
+    ASSERT_NE(calls.Trail().find("SpareFolder"), std::string::npos) << calls.Trail();
+    EXPECT_TRUE(fs::is_directory(spare)) << "removed after a clean save";
+    const int steps = calls.Steps();
+    for (int step = 1; step <= steps; ++step) {
+        Prepare(Way::InPlace);
+        fs::create_directories(spare);
+        calls.Arm(FaultyCalls::Fault::Fail, step);
+        try {
+            SaveFileText(calls, Target().string(), new_);
+        } catch (const Exception&) {
+        }
+        EXPECT_TRUE(fs::is_directory(spare))
+            << "removed after a failure at step " << step << " of: " << calls.Trail();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, SaveFaults,

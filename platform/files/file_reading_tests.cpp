@@ -11,8 +11,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/FileReading.h"
-#include "platform/ReadBlocks.h"
+#include "platform/files/FileReading.h"
+#include "platform/files/ReadBlocks.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Reading and writing line lists as files: the reading is
-// platform/FileReading.cpp, the writing platform/FileSaving.cpp.
+// platform/files/FileReading.cpp, the writing platform/files/FileSaving.cpp.
 #include "platform/Classes.h"
-#include "platform/FileCalls.h"
-#include "platform/FileReading.h"
+#include "platform/files/FileCalls.h"
+#include "platform/files/FileReading.h"
 
 void TStrings::LoadFromFile(const AnsiString& fileName) {
     const FileBytes bytes = ReadTextFile(SystemReadCalls(), fileName);
@@ -10,5 +10,5 @@ void TStrings::LoadFromFile(const AnsiString& fileName) {
 }
 
 void TStrings::SaveToFile(const AnsiString& fileName) const {
-    ReplaceFileText(fileName, Text());
+    SaveFileText(SystemFileCalls(), fileName, Text());
 }

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/FileCalls.h"
+#include "platform/files/FileCalls.h"
 
 // What an open file is, as far as reading it goes.
 enum class ReadKind {
@@ -62,7 +62,7 @@ public:
     virtual std::unique_ptr<ReadBlock> NewBlock(size_t size) = 0;
 
     // The full path of a name, as messages give it.
-    virtual AnsiString FullPath(const AnsiString& name) = 0;
+    virtual AnsiString FullPath(const AnsiString& name) { return FullFilePath(name); }
     // A read refused because it would have waited.
     virtual bool WouldWait(int code) = 0;
     virtual int RefusalCode(ReadRefusal why) = 0;

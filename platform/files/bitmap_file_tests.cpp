@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/Classes.h"
-#include "platform/Forms.h"
+#include "platform/ProgramIdentity.h"
 #include "platform/Graphics.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Pictures read from files, or from the program's built-in ones.
-#include "platform/FileReading.h"
+#include "platform/files/FileReading.h"
 #include "platform/Graphics.h"
 #include "platform/Resources.h"
 

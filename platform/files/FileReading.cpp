@@ -1,12 +1,12 @@
 // Reading a file whole: the one reading, over the system's read calls.
-#include "platform/FileReading.h"
+#include "platform/files/FileReading.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 #include <optional>
 
-#include "platform/ReadBlocks.h"
+#include "platform/files/ReadBlocks.h"
 
 namespace {
 
