@@ -40,7 +40,7 @@ void TForm::SetIcon(const TBitmap& icon) {
     Window().SetIcon(icon);
 }
 void TForm::SetColorButtonFace() {
-    Window().SetFaceColour();
+    Window().SetColorButtonFace();
 }
 
 void TForm::Show() {

@@ -51,7 +51,7 @@ public:
     virtual void SetBorder(TBorderStyle style) = 0;
     virtual void SetIcon(const TBitmap& icon) = 0;
     // The face colour of buttons as the background.
-    virtual void SetFaceColour() = 0;
+    virtual void SetColorButtonFace() = 0;
     // Shows the window, centred on the desktop, frame included, when `centred`.
     virtual void Show(bool centred) = 0;
     virtual bool Shown() const = 0;

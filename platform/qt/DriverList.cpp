@@ -92,7 +92,7 @@ void PaintWaiting() {
 
 TListLook LookOf(const TListBox& list) {
     PaintWaiting();
-    const ::TListView* view = ListViewOf(&list);
+    const ::ListRowsView* view = ListViewOf(&list);
     const QWidget* viewport = view->viewport();
     TListLook look;
     look.TopRow = view->verticalScrollBar()->value();
@@ -134,7 +134,7 @@ TListLook LookOf(const TListBox& list) {
 
 AnsiString RowText(const TListBox& list, int row) {
     PaintWaiting();
-    ::TListView* view = ListViewOf(&list);
+    ::ListRowsView* view = ListViewOf(&list);
     QWidget* viewport = view->viewport();
     const QRect rect = view->RowRect(row);
     RecordingDevice device(viewport->size());

@@ -186,7 +186,7 @@ public:
     void SetIcon(const TBitmap& icon) override {
         widget->setWindowIcon(QIcon(QPixmap::fromImage(ImageOf(icon))));
     }
-    void SetFaceColour() override {
+    void SetColorButtonFace() override {
         QPalette palette = widget->palette();
         palette.setColor(QPalette::Window, palette.color(QPalette::Button));
         widget->setPalette(palette);

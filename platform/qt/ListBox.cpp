@@ -66,9 +66,9 @@ void WithReserveFreed(F&& follow) noexcept {
 // Screen readers see a list, named by its current line.
 class ListAccessible : public QAccessibleWidget {
 public:
-    explicit ListAccessible(TListView* view) : QAccessibleWidget(view, QAccessible::List) {}
+    explicit ListAccessible(ListRowsView* view) : QAccessibleWidget(view, QAccessible::List) {}
     QString text(QAccessible::Text t) const override {
-        auto* view = static_cast<TListView*>(widget());
+        auto* view = static_cast<ListRowsView*>(widget());
         if (t == QAccessible::Value)
             return view->CurrentRow() >= 0 ? view->RowText(view->CurrentRow()) : QString();
         return QAccessibleWidget::text(t);
@@ -76,14 +76,14 @@ public:
 };
 
 QAccessibleInterface* AccessibleOf(const QString&, QObject* object) {
-    if (auto* view = dynamic_cast<TListView*>(object))
+    if (auto* view = dynamic_cast<ListRowsView*>(object))
         return new ListAccessible(view);
     return nullptr;
 }
 
 } // namespace
 
-TListView::TListView(TListEvents& box) : box_(box) {
+ListRowsView::ListRowsView(TListEvents& box) : box_(box) {
     static const bool accessible = (QAccessible::installFactory(AccessibleOf), true);
     (void)accessible;
     setFocusPolicy(Qt::StrongFocus);
@@ -91,19 +91,19 @@ TListView::TListView(TListEvents& box) : box_(box) {
     verticalScrollBar()->setSingleStep(1);
 }
 
-int TListView::PageRows() const {
+int ListRowsView::PageRows() const {
     return std::max(1, viewport()->height() / rowHeight_);
 }
 
-int TListView::TopRow() const {
+int ListRowsView::TopRow() const {
     return verticalScrollBar()->value();
 }
 
-QRect TListView::RowRect(int row) const {
+QRect ListRowsView::RowRect(int row) const {
     return QRect(0, (row - TopRow()) * rowHeight_, viewport()->width(), rowHeight_);
 }
 
-int TListView::RowAt(QPoint at) const {
+int ListRowsView::RowAt(QPoint at) const {
     if (at.y() < 0 || at.y() >= viewport()->height() || at.x() < 0 ||
         at.x() >= viewport()->width())
         return -1;
@@ -112,11 +112,11 @@ int TListView::RowAt(QPoint at) const {
 }
 
 // Every byte shows as one character, as the system reads 8-bit text.
-QString TListView::RowText(int row) const {
+QString ListRowsView::RowText(int row) const {
     return QtLine(box_.RowText(row));
 }
 
-void TListView::SetRowHeight(int height) {
+void ListRowsView::SetRowHeight(int height) {
     rowHeight_ = std::max(1, height);
     SyncRange();
     viewport()->update();
@@ -124,14 +124,14 @@ void TListView::SetRowHeight(int height) {
 
 // The scroll bar counts rows: its value is the first row shown, and at its
 // end the last row sits at the bottom.
-void TListView::SyncRange() {
+void ListRowsView::SyncRange() {
     QScrollBar* bar = verticalScrollBar();
     const int page = PageRows();
     bar->setPageStep(page);
     bar->setRange(0, std::max(0, Count() - page));
 }
 
-void TListView::Reveal(int row) {
+void ListRowsView::Reveal(int row) {
     const int top = TopRow(), page = PageRows();
     if (row < top)
         verticalScrollBar()->setValue(row);
@@ -141,18 +141,18 @@ void TListView::Reveal(int row) {
 
 // The scrolling stays where the user left it (as far as the new length
 // allows); the program's changes scroll only through CurrentChanged.
-void TListView::LinesChanged() {
+void ListRowsView::LinesChanged() {
     WithReserveFreed([this] {
         SyncRange();
         viewport()->update();
     });
 }
 
-void TListView::LineChanged(int i) {
+void ListRowsView::LineChanged(int i) {
     WithReserveFreed([this, i] { viewport()->update(RowRect(i)); });
 }
 
-void TListView::CurrentChanged(int k, bool reveal) {
+void ListRowsView::CurrentChanged(int k, bool reveal) {
     WithReserveFreed([this, k, reveal] {
         if (reveal && k >= 0) {
             SyncRange();
@@ -166,7 +166,7 @@ void TListView::CurrentChanged(int k, bool reveal) {
     });
 }
 
-void TListView::paintEvent(QPaintEvent* e) {
+void ListRowsView::paintEvent(QPaintEvent* e) {
     QPainter painter(viewport());
     const QPalette::ColorGroup group = !isEnabled()       ? QPalette::Disabled
                                        : isActiveWindow() ? QPalette::Active
@@ -197,16 +197,16 @@ void TListView::paintEvent(QPaintEvent* e) {
     }
 }
 
-void TListView::resizeEvent(QResizeEvent* e) {
+void ListRowsView::resizeEvent(QResizeEvent* e) {
     QAbstractScrollArea::resizeEvent(e);
     SyncRange();
 }
 
-void TListView::scrollContentsBy(int, int) {
+void ListRowsView::scrollContentsBy(int, int) {
     viewport()->update();
 }
 
-void TListView::changeEvent(QEvent* e) {
+void ListRowsView::changeEvent(QEvent* e) {
     if (e->type() == QEvent::ActivationChange || e->type() == QEvent::EnabledChange ||
         e->type() == QEvent::PaletteChange)
         viewport()->update();
@@ -215,7 +215,7 @@ void TListView::changeEvent(QEvent* e) {
 
 // The list box decides what a key does; the character it types follows, as
 // the byte the list's text shows it by, with the moment it was typed.
-void TListView::keyPressEvent(QKeyEvent* e) {
+void ListRowsView::keyPressEvent(QKeyEvent* e) {
     e->accept();
     box_.KeyDown(VirtualKeyOf(*e), ShiftOf(*e));
     const QString text = e->text();
@@ -232,29 +232,29 @@ static TMouseButton ListButtonOf(Qt::MouseButton button) {
                                        : TMouseButton::mbMiddle;
 }
 
-void TListView::mousePressEvent(QMouseEvent* e) {
+void ListRowsView::mousePressEvent(QMouseEvent* e) {
     box_.PointerPressed(ListButtonOf(e->button()), RowAt(e->position().toPoint()));
 }
 
-void TListView::mouseDoubleClickEvent(QMouseEvent* e) {
+void ListRowsView::mouseDoubleClickEvent(QMouseEvent* e) {
     mousePressEvent(e);
 }
 
-void TListView::mouseMoveEvent(QMouseEvent* e) {
+void ListRowsView::mouseMoveEvent(QMouseEvent* e) {
     const int y = e->position().toPoint().y();
     const int edge = y < 0 ? -1 : y >= viewport()->height() ? 1 : 0;
     box_.PointerMoved(edge ? -1 : RowAt(QPoint(0, y)), edge,
                       e->buttons().testFlag(Qt::LeftButton));
 }
 
-void TListView::mouseReleaseEvent(QMouseEvent* e) {
+void ListRowsView::mouseReleaseEvent(QMouseEvent* e) {
     box_.PointerReleased(ListButtonOf(e->button()));
 }
 
 // ---------------------------------------------------------------- the native list
 
 void QtList::SetRowHeight(int height) {
-    if (TListView* view = View())
+    if (ListRowsView* view = View())
         view->SetRowHeight(height);
 }
 
@@ -267,29 +267,29 @@ int QtList::TopRow() const {
 }
 
 void QtList::Inserted(int) noexcept {
-    if (TListView* view = View())
+    if (ListRowsView* view = View())
         view->LinesChanged();
 }
 
 void QtList::Removed(int) noexcept {
-    if (TListView* view = View())
+    if (ListRowsView* view = View())
         view->LinesChanged();
 }
 
 void QtList::ResetBegins() noexcept {}
 
 void QtList::ResetEnded() noexcept {
-    if (TListView* view = View())
+    if (ListRowsView* view = View())
         view->LinesChanged();
 }
 
 void QtList::RowChanged(int row) noexcept {
-    if (TListView* view = View())
+    if (ListRowsView* view = View())
         view->LineChanged(row);
 }
 
 void QtList::CurrentChanged(int k, bool reveal) noexcept {
-    if (TListView* view = View())
+    if (ListRowsView* view = View())
         view->CurrentChanged(k, reveal);
 }
 

@@ -10,9 +10,9 @@
 // Only the rows on the screen are ever looked at: the view keeps nothing per
 // line, so a list of any length costs it the same, and a change to the lines
 // never makes it ask for memory in proportion to them.
-class TListView : public QAbstractScrollArea {
+class ListRowsView : public QAbstractScrollArea {
 public:
-    explicit TListView(TListEvents& box);
+    explicit ListRowsView(TListEvents& box);
 
     // Where a row is drawn, in the viewport's coordinates.
     QRect RowRect(int row) const;
@@ -59,9 +59,9 @@ private:
 // The list box's native list: its view, which its parent may delete first.
 class QtList : public QtControlOf<TNativeList> {
 public:
-    explicit QtList(TListEvents& box) : QtControlOf(new TListView(box)) {}
+    explicit QtList(TListEvents& box) : QtControlOf(new ListRowsView(box)) {}
 
-    TListView* View() const { return static_cast<TListView*>(widget.data()); }
+    ListRowsView* View() const { return static_cast<ListRowsView*>(widget.data()); }
 
     void SetRowHeight(int height) override;
     int PageRows() const override;
@@ -75,6 +75,6 @@ public:
     void CurrentChanged(int k, bool reveal) noexcept override;
 };
 
-inline TListView* ListViewOf(const TListBox* box) {
-    return static_cast<TListView*>(WidgetOf(box));
+inline ListRowsView* ListViewOf(const TListBox* box) {
+    return static_cast<ListRowsView*>(WidgetOf(box));
 }

@@ -80,7 +80,7 @@ public:
         SetIcons(own, own, own);
     }
 
-    void SetFaceColour() override {
+    void SetColorButtonFace() override {
         colour_ = COLOR_BTNFACE;
         if (hwnd)
             InvalidateRect(hwnd, nullptr, TRUE);
