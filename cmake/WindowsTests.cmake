@@ -37,6 +37,7 @@ add_executable(windows_unit_tests
   tests/unit_main.cpp
   platform/strings_tests.cpp
   platform/strings_memory_tests.cpp
+  platform/line_store_tests.cpp
   platform/exceptions_tests.cpp
   platform/system_text_tests.cpp
   platform/text_lines_tests.cpp

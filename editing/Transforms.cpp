@@ -26,19 +26,15 @@ void TFormMain::SpeedButtonRollRClick(TObject* Sender) {
     FormPaint(Sender);
 }
 
-// Every line moves up one place and the first becomes the last. The lines
-// are rewritten in place, so the current index stays where it was and now
-// shows the frame that was below it.
+// Every line moves up one place and the first becomes the last. The current
+// index stays where it was and now shows the frame that was below it; the
+// view hears one reset.
 void TFormMain::SpeedButtonListUClick(TObject* Sender) {
     TListBoxStrings* items = ListBoxFrames->Items();
     const int n = items->Count();
     if (n == 0)
         return;
-    {
-        Batch batch(*items);
-        for (int i = 0; i < n - 1; ++i)
-            items->Exchange(i, i + 1);
-    }
+    items->Rotate(1);
     FormPaint(Sender);
 }
 
@@ -48,11 +44,7 @@ void TFormMain::SpeedButtonListDClick(TObject* Sender) {
     const int n = items->Count();
     if (n == 0)
         return;
-    {
-        Batch batch(*items);
-        for (int k = n - 1; k > 0; --k)
-            items->Exchange(k, k - 1);
-    }
+    items->Rotate(n - 1);
     FormPaint(Sender);
 }
 
@@ -62,16 +54,14 @@ void TFormMain::SpeedButtonListDClick(TObject* Sender) {
 // the highlight goes where users see it go in that step-by-step form: a
 // current first frame stays current at its new place at the end; any other
 // current frame leaves none current, and the closing redraw picks line 0.
-// Done as exchanges in one batch, so the cost is linear and a view hears
-// one reset.
+// The lines' order changes in one batch, so a view hears one reset.
 void TFormMain::SpeedButtonReverseClick(TObject* Sender) {
     TListBoxStrings* items = ListBoxFrames->Items();
     const int n = items->Count();
     if (n >= 2) {
         const int c = items->ItemIndex();
         Batch batch(*items);
-        for (int i = 0, j = n - 1; i < j; ++i, --j)
-            items->Exchange(i, j);
+        items->Reverse();
         items->SetItemIndex(c == 0 ? n - 1 : -1);
     }
     FormPaint(Sender);

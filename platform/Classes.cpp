@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "platform/TextLines.h"
+#include "platform/files/FileReading.h"
 
 TComponent::TComponent(TComponent* Owner) : owner_(Owner) {
     if (owner_)
@@ -75,38 +76,43 @@ void TStringList::CheckIndex(int i, int limit) const {
 }
 
 AnsiString TStringList::Get(int i) const {
-    CheckIndex(i, Count());
-    return lines_[static_cast<size_t>(i)];
+    return AnsiString(Line(i));
 }
 
-void TStringList::Put(int i, const AnsiString& s) {
-    CheckIndex(i, Count());
+// Whatever the store cannot have is the list's "Unable to insert a line".
+template <class Fn> static void OrOutOfResources(Fn&& fn) {
     try {
-        AnsiString copy(s);
-        lines_[static_cast<size_t>(i)].swap(copy);
-    } catch (const std::bad_alloc&) {
-        throw EOutOfResources(SInsertLineError);
-    }
-    AfterPut(i);
-}
-
-void TStringList::Insert(int i, const AnsiString& s) {
-    CheckIndex(i, Count() + 1);
-    if (Count() >= maxCount_)
-        throw EOutOfResources(SInsertLineError);
-    AnsiString copy;
-    try {
-        // Everything that may fail happens before the list changes.
-        copy = s;
-        if (lines_.size() == lines_.capacity())
-            lines_.reserve(lines_.size() < 16 ? 16 : lines_.size() * 2);
+        fn();
     } catch (const std::bad_alloc&) {
         throw EOutOfResources(SInsertLineError);
     } catch (const std::length_error&) {
         throw EOutOfResources(SInsertLineError);
     }
+}
+
+void TStringList::Reserve(size_t lines, size_t bytes) {
+    if (store_.Count() > size_t(maxCount_) || lines > size_t(maxCount_) - store_.Count())
+        throw EOutOfResources(SInsertLineError);
+    OrOutOfResources([&] {
+        store_.ReserveLines(lines);
+        store_.ReserveBytes(bytes);
+    });
+}
+
+void TStringList::Put(int i, const AnsiString& s) {
+    CheckIndex(i, Count());
+    const size_t at = static_cast<size_t>(i);
+    OrOutOfResources([&] { store_.ReserveBytes(store_.WriteFootprint(at, s)); });
+    store_.Write(at, s);
+    AfterPut(i);
+}
+
+void TStringList::Insert(int i, const AnsiString& s) {
+    CheckIndex(i, Count() + 1);
+    // Everything that may fail happens before the list changes.
+    Reserve(1, LineStore::Footprint(s.size()));
     BeforeInsert(i);
-    lines_.insert(lines_.begin() + i, std::move(copy));
+    store_.Insert(static_cast<size_t>(i), s);
     AfterInsert(i);
 }
 
@@ -114,88 +120,96 @@ void TStringList::Delete(int i) {
     if (i < 0 || i >= Count())
         return;
     BeforeDelete(i);
-    lines_.erase(lines_.begin() + i);
+    store_.Erase(static_cast<size_t>(i));
     AfterDelete(i);
 }
 
 void TStringList::Exchange(int i, int j) {
     CheckIndex(i, Count());
     CheckIndex(j, Count());
-    lines_[static_cast<size_t>(i)].swap(lines_[static_cast<size_t>(j)]);
+    store_.Swap(static_cast<size_t>(i), static_cast<size_t>(j));
     AfterPut(i);
     if (j != i)
         AfterPut(j);
 }
 
+void TStringList::Reverse() {
+    Batch batch(*this);
+    store_.Reverse();
+}
+
+void TStringList::Rotate(int middle) {
+    CheckIndex(middle, Count() + 1);
+    Batch batch(*this);
+    store_.Rotate(static_cast<size_t>(middle));
+}
+
 void TStringList::Clear() {
     BeforeClear();
-    lines_.clear();
+    store_.Clear();
     AfterClear();
 }
 
 AnsiString TStringList::Text() const {
-    size_t size = 0;
-    for (const AnsiString& line : lines_)
-        size += line.size() + 2;
     AnsiString text;
-    text.reserve(size);
-    for (const AnsiString& line : lines_) {
-        text += line;
+    text.reserve(store_.TextSize());
+    for (size_t i = 0, n = store_.Count(); i < n; ++i) {
+        text += store_.Line(i);
         text += "\r\n";
     }
     return text;
 }
 
-void TStringList::Reserve(size_t more) {
-    try {
-        if (lines_.size() > size_t(maxCount_) || more > size_t(maxCount_) - lines_.size())
-            throw std::length_error("too many lines");
-        lines_.reserve(lines_.size() + more);
-    } catch (const std::bad_alloc&) {
-        throw EOutOfResources(SInsertLineError);
-    } catch (const std::length_error&) {
-        throw EOutOfResources(SInsertLineError);
-    }
-}
-
-// The store takes the exact room once, then each line is made in place from
-// the text: a million lines cost one allocation each and no copying.
+// The lines are counted first, so the store takes the exact room once and
+// then copies each line's bytes to the end of its text.
 void TStringList::AppendText(std::string_view text) {
-    Reserve(CountTextLines(text));
-    try {
-        ForEachTextLine(text, [this](std::string_view line) { lines_.emplace_back(line); });
-    } catch (const std::bad_alloc&) {
-        throw EOutOfResources(SInsertLineError);
-    }
+    size_t lines = 0, bytes = 0;
+    ForEachTextLine(text, [&](std::string_view line) {
+        ++lines;
+        bytes += LineStore::Footprint(line.size());
+    });
+    Reserve(lines, bytes);
+    ForEachTextLine(text, [this](std::string_view line) { store_.Append(line); });
 }
 
 void TStringList::AppendStrings(const TStrings& other) {
+    if (const auto* list = dynamic_cast<const TStringList*>(&other)) {
+        Reserve(list->store_.Count(), list->store_.LiveBytes());
+        store_.AppendAll(list->store_);
+        return;
+    }
     const int n = other.Count(); // also when other is this list
-    Reserve(size_t(n));
-    try {
-        for (int i = 0; i < n; ++i)
-            lines_.push_back(other.Get(i)); // no reallocation: the room is there
-    } catch (const std::bad_alloc&) {
+    for (int i = 0; i < n; ++i) {
+        const AnsiString line = other.Get(i);
+        Reserve(1, LineStore::Footprint(line.size()));
+        store_.Append(line);
+    }
+}
+
+void TStringList::TakeFileBytes(FileBytes& bytes) {
+    const std::string_view text = bytes.View();
+    OrOutOfResources([&] { store_.Adopt(bytes.TakeBlock(), text); });
+    if (store_.Count() > size_t(maxCount_)) {
+        store_.Clear();
         throw EOutOfResources(SInsertLineError);
     }
 }
 
-// Only the room for appended lines is asked for before the batch; moving the
-// lines in, or swapping the stores, needs no memory.
+// Only the room for appended lines is asked for before the batch; taking
+// another list's store in place of this one's needs no memory.
 void TStringList::TakeLines(TStringList& lines, bool append) {
-    if (append)
-        Reserve(lines.lines_.size());
-    else if (lines.lines_.size() > size_t(maxCount_))
+    if (append && store_.Count() != 0) {
+        Reserve(lines.store_.Count(), lines.store_.LiveBytes());
+        Batch batch(*this);
+        store_.AppendAll(lines.store_); // into the room there is: cannot fail
+        lines.store_.Clear();
+        return;
+    }
+    if (lines.store_.Count() > size_t(maxCount_))
         throw EOutOfResources(SInsertLineError);
     Batch batch(*this);
-    if (append) {
-        for (AnsiString& line : lines.lines_)
-            lines_.push_back(std::move(line));
-        lines.lines_.clear();
-    } else {
-        BeforeClear();
-        lines_.swap(lines.lines_);
-        std::vector<AnsiString>().swap(lines.lines_); // the old lines go before the view hears
-        AfterClear();
-    }
+    BeforeClear();
+    store_.Exchange(lines.store_);
+    lines.store_.Clear(); // the old lines go before the view hears
+    AfterClear();
 }

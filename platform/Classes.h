@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/LineStore.h"
 #include "platform/SysUtils.h"
 
 class TObject {
@@ -43,6 +44,7 @@ private:
 };
 
 class TStringList;
+class FileBytes;
 
 // An ordered list of 8-bit text lines.
 class TStrings : public TObject {
@@ -115,10 +117,12 @@ private:
     TStrings& lines_;
 };
 
-// A free-standing line list.
+// A free-standing line list. Its lines are kept in a few large blocks
+// (platform/LineStore.h): a line read is a copy (Get) or a view (Line), and
+// moving lines around moves no text and needs no memory.
 class TStringList : public TStrings {
 public:
-    int Count() const override { return static_cast<int>(lines_.size()); }
+    int Count() const override { return static_cast<int>(store_.Count()); }
     AnsiString Get(int i) const override;
     void Put(int i, const AnsiString& s) override;
     void Insert(int i, const AnsiString& s) override;
@@ -127,16 +131,24 @@ public:
     AnsiString Text() const override;
     // Exchanges lines i and j as two writes would: both must exist (else
     // EStringListError and nothing changes), and the current index stays.
-    // The texts are swapped, not copied, so this never runs out of memory.
     void Exchange(int i, int j);
+    // Every line in reverse order, or line `middle` (0..Count()) first and
+    // the lines before it moved to the end: as exchanges in one batch would,
+    // the current index staying where it is.
+    void Reverse();
+    void Rotate(int middle);
     // The most lines the list takes (2^31 - 1 unless lowered): more fail
     // with EOutOfResources, as when memory runs out.
     void SetMaxCount(int n) { maxCount_ = n; }
     // Line i read in place, without a copy; valid until the list changes.
     std::string_view Line(int i) const {
         CheckIndex(i, Count());
-        return lines_[static_cast<size_t>(i)];
+        return store_.Line(static_cast<size_t>(i));
     }
+    // Makes this list, which must be empty, hold the lines of a file's bytes
+    // read in place: the list keeps the bytes. No room for the index of the
+    // lines is EOutOfResources, the list still empty.
+    void TakeFileBytes(FileBytes& bytes);
 
 protected:
     // Appended lines go straight to the end of the store: they move no
@@ -159,8 +171,9 @@ protected:
     void CheckIndex(int i, int limit) const;
 
 private:
-    // Room for `more` lines at the end, or EOutOfResources.
-    void Reserve(size_t more);
-    std::vector<AnsiString> lines_;
+    // Room in the store for `lines` more lines of `bytes` (their
+    // footprints), within the most lines, or EOutOfResources.
+    void Reserve(size_t lines, size_t bytes);
+    LineStore store_;
     int maxCount_ = std::numeric_limits<int>::max();
 };

@@ -60,8 +60,9 @@ TEST(ListLinesWithoutMemory, ExchangeNeedsNoMemory) {
 
 TEST(ListLinesWithoutMemory, InsertLeavesTheListUnchanged) {
     TListBoxStrings list = NumberedLines(3, 1);
-    // A line long enough that its copy needs one of the failing allocations.
-    const AnsiString text(kFailFrom, 'z');
+    // A line longer than any room the list keeps spare, so that its copy
+    // needs one of the failing allocations.
+    const AnsiString text(size_t(1) << 20, 'z');
     for (int at : {0, 3}) {
         failAllocations = true;
         try {

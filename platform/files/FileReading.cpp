@@ -63,7 +63,7 @@ FileBytes ReadWholeFile(ReadCalls& calls, const AnsiString& name, const ReadRule
         Refuse(calls, name, ReadRefusal::TooLarge);
     const ReadBlocks blocks(stream ? std::nullopt : std::optional<uint64_t>(size), rule.limit);
     FileBytes bytes;
-    bytes.block_ = calls.NewBlock(blocks.First());
+    bytes.block_ = calls.NewBlock(blocks.First(), blocks.Whole());
     ReadBlock& block = *bytes.block_;
     for (;;) {
         if (bytes.size_ == block.Size()) {

@@ -58,8 +58,9 @@ public:
     // Reads up to `size` bytes where the file stands; `got` 0 at its end.
     virtual int ReadSome(SysHandle file, char* buffer, size_t size, size_t& got) = 0;
     virtual void Close(SysHandle file) = 0;
-    // A block of `size` bytes; throws std::bad_alloc when there is no room.
-    virtual std::unique_ptr<ReadBlock> NewBlock(size_t size) = 0;
+    // A block of `size` bytes that may grow up to `most`; throws
+    // std::bad_alloc when there is no room.
+    virtual std::unique_ptr<ReadBlock> NewBlock(size_t size, size_t most) = 0;
 
     // The full path of a name, as messages give it.
     virtual AnsiString FullPath(const AnsiString& name) { return FullFilePath(name); }
@@ -83,6 +84,11 @@ struct ReadRule {
 class FileBytes {
 public:
     std::string_view View() const { return block_ ? std::string_view(block_->Data(), size_) : ""; }
+    // The block the bytes are in, for whoever keeps them; View() is empty then.
+    std::unique_ptr<ReadBlock> TakeBlock() {
+        size_ = 0;
+        return std::move(block_);
+    }
 
 private:
     friend FileBytes ReadWholeFile(ReadCalls&, const AnsiString&, const ReadRule&);

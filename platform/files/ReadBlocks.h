@@ -41,6 +41,9 @@ public:
     bool TooLarge(std::string_view bytes) const;
     // The most bytes the file may hold.
     size_t Limit() const { return limit_; }
+    // The block that holds the whole file as its size gives it, and shows
+    // its end: what a block grows to unless the file grows meanwhile.
+    size_t Whole() const { return whole_; }
 
 private:
     bool stream_;

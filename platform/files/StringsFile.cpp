@@ -5,8 +5,12 @@
 #include "platform/files/FileReading.h"
 
 void TStrings::LoadFromFile(const AnsiString& fileName) {
-    const FileBytes bytes = ReadTextFile(SystemReadCalls(), fileName);
-    SetText(bytes.View());
+    FileBytes bytes = ReadTextFile(SystemReadCalls(), fileName);
+    // The lines are read where the reading put them: the list keeps the
+    // file's bytes, and no byte is copied again.
+    TStringList staged;
+    staged.TakeFileBytes(bytes);
+    TakeLines(staged, false);
 }
 
 void TStrings::SaveToFile(const AnsiString& fileName) const {

@@ -103,7 +103,7 @@ public:
         EXPECT_EQ(handle, 7);
         --open;
     }
-    std::unique_ptr<ReadBlock> NewBlock(size_t size) override {
+    std::unique_ptr<ReadBlock> NewBlock(size_t size, size_t) override {
         return std::make_unique<FakeBlock>(size, file_.room);
     }
     AnsiString FullPath(const AnsiString& name) override { return "/full/" + name; }

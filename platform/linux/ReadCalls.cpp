@@ -3,6 +3,7 @@
 // one that would is refused with EAGAIN.
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
 #include <new>
@@ -15,19 +16,19 @@
 
 namespace {
 
-// Memory for a whole file. A large block is mapped with its pages made at
-// once: reading into pages that appear one fault at a time costs more than
-// the reading itself. A mapped block grows in place of itself, without a copy.
+// Memory for a whole file. A large block is mapped on a huge page's
+// boundary, asks for huge pages and has its pages made at once: the first
+// touch of each 4 KiB page costs more than reading its bytes (far more where
+// a virtual machine shadows the page tables), and a 40 MB file in 2 MiB
+// pages takes 20 such touches instead of 10,000. A mapped block grows in
+// place of itself, without a copy.
 class Block final : public ReadBlock {
 public:
     explicit Block(size_t size) {
         size_ = size;
         if (Mapped()) {
-            void* p = ::mmap(nullptr, size_, PROT_READ | PROT_WRITE,
-                             MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-            if (p == MAP_FAILED)
-                throw std::bad_alloc();
-            data_ = static_cast<char*>(p);
+            data_ = Map(size_);
+            Populate(0, size_);
         } else {
             data_ = static_cast<char*>(std::malloc(size_ ? size_ : 1));
             if (!data_)
@@ -36,7 +37,7 @@ public:
     }
     ~Block() override {
         if (Mapped())
-            ::munmap(data_, size_);
+            ::munmap(data_, Span(size_));
         else
             std::free(data_);
     }
@@ -45,16 +46,11 @@ public:
 
     void Resize(size_t size, size_t used) override {
         if (Mapped() && size >= kMapFrom) {
-            void* p = ::mremap(data_, size_, size, MREMAP_MAYMOVE);
+            void* p = ::mremap(data_, Span(size_), Span(size), MREMAP_MAYMOVE);
             if (p == MAP_FAILED)
                 throw std::bad_alloc();
             data_ = static_cast<char*>(p);
-#ifdef MADV_POPULATE_WRITE
-            const size_t page = size_t(::sysconf(_SC_PAGESIZE));
-            const size_t from = (size_ + page - 1) / page * page;
-            if (from < size)
-                (void)::madvise(data_ + from, size - from, MADV_POPULATE_WRITE);
-#endif
+            Populate(Span(size_), size);
             size_ = size;
             return;
         }
@@ -65,6 +61,34 @@ public:
     }
 
 private:
+    static constexpr size_t kHugePage = size_t(2) << 20;
+    // What a mapping of `size` bytes spans: whole huge pages.
+    static size_t Span(size_t size) { return (size + kHugePage - 1) / kHugePage * kHugePage; }
+
+    // A huge page more is mapped than the span, and what lies before the
+    // first boundary and after the span is given back.
+    static char* Map(size_t size) {
+        const size_t span = Span(size), mapped = span + kHugePage;
+        void* p = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
+            throw std::bad_alloc();
+        char* const start = static_cast<char*>(p);
+        const uintptr_t at = reinterpret_cast<uintptr_t>(start);
+        char* const aligned = start + ((kHugePage - at % kHugePage) % kHugePage);
+        if (aligned != start)
+            ::munmap(start, size_t(aligned - start));
+        if (char* const end = aligned + span; end != start + mapped)
+            ::munmap(end, size_t(start + mapped - end));
+        (void)::madvise(aligned, span, MADV_HUGEPAGE);
+        return aligned;
+    }
+    // A system without huge pages, or too old to make pages on request,
+    // makes them as they are touched.
+    void Populate(size_t from, size_t to) {
+        if (from < to)
+            (void)::madvise(data_ + from, Span(to) - from, MADV_POPULATE_WRITE);
+    }
+
     bool Mapped() const { return size_ >= kMapFrom; }
     static constexpr size_t kMapFrom = size_t(1) << 20;
 };
@@ -108,7 +132,9 @@ public:
         }
     }
     void Close(SysHandle file) override { ::close(Fd(file)); }
-    std::unique_ptr<ReadBlock> NewBlock(size_t size) override {
+    // A mapped block grows in place of itself or moves without a copy: it
+    // need not take the address space of a file that may end early.
+    std::unique_ptr<ReadBlock> NewBlock(size_t size, size_t) override {
         return std::make_unique<Block>(size);
     }
 

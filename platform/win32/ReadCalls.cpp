@@ -12,21 +12,70 @@ using namespace win32files;
 
 namespace {
 
-// Memory for a whole file, grown by realloc.
+// Memory for a whole file. A large block reserves the address space it may
+// grow to and commits it as the reading goes: growing it then copies
+// nothing, and touches no page twice (each first touch of a page is costly,
+// far more so under a virtual machine's shadowed page tables). A file that
+// may end early at a zero byte (a huge sparse one) reserves no more than
+// kFirstReserve until its text has gone past that. A small block, or one
+// whose room cannot be reserved, grows by copying.
 class Block final : public ReadBlock {
 public:
-    explicit Block(size_t size) { Resize(size, 0); }
-    ~Block() override { std::free(data_); }
+    Block(size_t size, size_t most) : most_(most) {
+        if (most >= kReserveFrom) {
+            reserved_ = Round(size <= kFirstReserve ? std::min(std::max(size, most), kFirstReserve)
+                                                    : std::max(size, most));
+            void* p = ::VirtualAlloc(nullptr, reserved_, MEM_RESERVE, PAGE_NOACCESS);
+            if (p && ::VirtualAlloc(p, Round(size ? size : 1), MEM_COMMIT, PAGE_READWRITE)) {
+                data_ = static_cast<char*>(p);
+                size_ = size;
+                return;
+            }
+            if (p)
+                ::VirtualFree(p, 0, MEM_RELEASE);
+            reserved_ = 0;
+        }
+        Resize(size, 0);
+    }
+    ~Block() override {
+        if (reserved_)
+            ::VirtualFree(data_, 0, MEM_RELEASE);
+        else
+            std::free(data_);
+    }
     Block(const Block&) = delete;
     Block& operator=(const Block&) = delete;
 
-    void Resize(size_t size, size_t) override {
+    void Resize(size_t size, size_t used) override {
+        if (reserved_ && size <= reserved_) {
+            if (!::VirtualAlloc(data_, Round(size ? size : 1), MEM_COMMIT, PAGE_READWRITE))
+                throw std::bad_alloc();
+            size_ = size;
+            return;
+        }
+        if (reserved_) {
+            Block more(size, most_);
+            std::copy(data_, data_ + used, more.data_);
+            std::swap(data_, more.data_);
+            std::swap(size_, more.size_);
+            std::swap(reserved_, more.reserved_);
+            return;
+        }
         char* bigger = static_cast<char*>(std::realloc(data_, size ? size : 1));
         if (!bigger)
             throw std::bad_alloc();
         data_ = bigger;
         size_ = size;
     }
+
+private:
+    static constexpr size_t kReserveFrom = size_t(1) << 20;
+    static constexpr size_t kFirstReserve = size_t(128) << 20;
+    static constexpr size_t kPage = size_t(64) << 10;
+    static size_t Round(size_t size) { return (size + kPage - 1) / kPage * kPage; }
+    size_t most_;
+    // The bytes of address space reserved, or 0 for a block made by malloc.
+    size_t reserved_ = 0;
 };
 
 HANDLE H(SysHandle handle) {
@@ -124,8 +173,8 @@ public:
         return 0;
     }
     void Close(SysHandle file) override { ::CloseHandle(H(file)); }
-    std::unique_ptr<ReadBlock> NewBlock(size_t size) override {
-        return std::make_unique<Block>(size);
+    std::unique_ptr<ReadBlock> NewBlock(size_t size, size_t most) override {
+        return std::make_unique<Block>(size, most);
     }
 
     bool WouldWait(int) override { return false; }
