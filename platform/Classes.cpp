@@ -42,18 +42,23 @@ int TStrings::Add(const AnsiString& s) {
     return at;
 }
 
-// The copies are made in a list of their own first, so a copy that cannot
-// get memory leaves this list, and any view of it, as they were.
+// Another kind of list is copied into a list of its own first, so a copy
+// that cannot get memory leaves this list, and any view of it, as they were.
 void TStrings::AddStrings(const TStrings& other) {
+    if (const auto* list = dynamic_cast<const TStringList*>(&other)) {
+        AppendLines(*list);
+        return;
+    }
     TStringList staged;
-    static_cast<TStrings&>(staged).AppendStrings(other);
-    TakeLines(staged, true);
+    for (int i = 0; i < other.Count(); ++i)
+        staged.Add(other.Get(i));
+    AppendLines(staged);
 }
 
 void TStrings::SetText(std::string_view text) {
     TStringList staged;
     static_cast<TStrings&>(staged).AppendText(text);
-    TakeLines(staged, false);
+    TakeLines(staged);
 }
 
 AnsiString TStrings::IndexErrorMessage(int i) {
@@ -172,20 +177,6 @@ void TStringList::AppendText(std::string_view text) {
     ForEachTextLine(text, [this](std::string_view line) { store_.Append(line); });
 }
 
-void TStringList::AppendStrings(const TStrings& other) {
-    if (const auto* list = dynamic_cast<const TStringList*>(&other)) {
-        Reserve(list->store_.Count(), list->store_.LiveBytes());
-        store_.AppendAll(list->store_);
-        return;
-    }
-    const int n = other.Count(); // also when other is this list
-    for (int i = 0; i < n; ++i) {
-        const AnsiString line = other.Get(i);
-        Reserve(1, LineStore::Footprint(line.size()));
-        store_.Append(line);
-    }
-}
-
 void TStringList::TakeFileBytes(FileBytes& bytes) {
     const std::string_view text = bytes.View();
     OrOutOfResources([&] { store_.Adopt(bytes.TakeBlock(), text); });
@@ -195,16 +186,15 @@ void TStringList::TakeFileBytes(FileBytes& bytes) {
     }
 }
 
-// Only the room for appended lines is asked for before the batch; taking
-// another list's store in place of this one's needs no memory.
-void TStringList::TakeLines(TStringList& lines, bool append) {
-    if (append && store_.Count() != 0) {
-        Reserve(lines.store_.Count(), lines.store_.LiveBytes());
-        Batch batch(*this);
-        store_.AppendAll(lines.store_); // into the room there is: cannot fail
-        lines.store_.Clear();
-        return;
-    }
+// The room for appended lines is had before the batch; taking another
+// list's store in place of this one's needs no memory.
+void TStringList::AppendLines(const TStringList& lines) {
+    Reserve(lines.store_.Count(), lines.store_.LiveBytes());
+    Batch batch(*this);
+    store_.AppendAll(lines.store_); // into the room there is: cannot fail
+}
+
+void TStringList::TakeLines(TStringList& lines) {
     if (lines.store_.Count() > size_t(maxCount_))
         throw EOutOfResources(SInsertLineError);
     Batch batch(*this);

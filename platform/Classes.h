@@ -89,14 +89,15 @@ public:
 
 protected:
     virtual void SetUpdateState(bool /*updating*/) {}
-    // Appends the lines of a text, or of another list, at the end. A line that
-    // cannot get memory fails with EOutOfResources; the lines added so far stay.
+    // Appends the lines of a text at the end: all of them or, when they
+    // cannot get memory (EOutOfResources), none.
     virtual void AppendText(std::string_view text) = 0;
-    virtual void AppendStrings(const TStrings& other) = 0;
-    // Takes every line of `lines`, which is left empty, in place of all lines
-    // or, with `append`, after them, as one batch. Whatever may fail happens
-    // before the batch starts: a failure changes nothing and tells no view.
-    virtual void TakeLines(TStringList& lines, bool append) = 0;
+    // Appends copies of every line of `lines` (which may be this list), or
+    // takes every line of `lines`, which is left empty, in place of all
+    // lines: as one batch. Whatever may fail happens before the batch starts:
+    // a failure changes nothing and tells no view.
+    virtual void AppendLines(const TStringList& lines) = 0;
+    virtual void TakeLines(TStringList& lines) = 0;
 
     static AnsiString IndexErrorMessage(int i);
 
@@ -155,8 +156,8 @@ protected:
     // current line, so they pass no BeforeInsert/AfterInsert hooks, and the
     // batch around them tells a view once.
     void AppendText(std::string_view text) override;
-    void AppendStrings(const TStrings& other) override;
-    void TakeLines(TStringList& lines, bool append) override;
+    void AppendLines(const TStringList& lines) override;
+    void TakeLines(TStringList& lines) override;
 
     // Hooks around each change, for stores that keep more than the lines.
     // An insertion that cannot get memory fails before BeforeInsert.

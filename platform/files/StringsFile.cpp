@@ -10,7 +10,7 @@ void TStrings::LoadFromFile(const AnsiString& fileName) {
     // file's bytes, and no byte is copied again.
     TStringList staged;
     staged.TakeFileBytes(bytes);
-    TakeLines(staged, false);
+    TakeLines(staged);
 }
 
 void TStrings::SaveToFile(const AnsiString& fileName) const {
