@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "display/SheetSpans.h"
 #include "model/FrameLine.h"
 #include "platform/Dialogs.h"
 #include "platform/Forms.h"
@@ -73,6 +74,12 @@ public:
     void DrawFrame(TBitmap* Bitmap, int X, int Y);
     // One blank frame, current.
     void ResetSequence();
+
+private:
+    // DrawSegment with the spans already following the sheet.
+    void DrawSegmentFromSpans(TBitmap* Bitmap, int X, int Y, int Cell, int Intensity);
+    // Where the colour lies in the segment sheet's cells.
+    TSheetSpans sheetSpans_;
 };
 
 // The working copy of the current frame: byte i lights the segments of digit i.

@@ -35,22 +35,30 @@ void TFormMain::DrawDigitBase(TBitmap* Bitmap, int X, int Y, int Cell) {
 
 void TFormMain::DrawSegment(TBitmap* Bitmap, int X, int Y, int Cell, int Intensity) {
     const TBitmap* sheet = ImageSegments->Bitmap();
+    sheetSpans_.Follow(*sheet, kSheetCells);
+    DrawSegmentFromSpans(Bitmap, X, Y, Cell, Intensity);
+}
+
+// The spans must follow the sheet: one look at it serves a whole frame.
+void TFormMain::DrawSegmentFromSpans(TBitmap* Bitmap, int X, int Y, int Cell, int Intensity) {
+    const TBitmap* sheet = ImageSegments->Bitmap();
     const int cw = sheet->Width() / kSheetCells;
-    DrawSegmentRows(sheet->ScanLine(0) + kBytesPerPixel * cw * Cell, RowStride(*sheet),
-                    Bitmap->ScanLine(Y) + kBytesPerPixel * X, RowStride(*Bitmap), sheet->Height(),
-                    cw, Intensity);
+    DrawSegmentSpans(sheet->ScanLine(0) + kBytesPerPixel * cw * Cell, RowStride(*sheet),
+                     Bitmap->ScanLine(Y) + kBytesPerPixel * X, RowStride(*Bitmap),
+                     sheetSpans_.Cell(Cell), sheet->Height(), Intensity);
 }
 
 void TFormMain::DrawFrame(TBitmap* Bitmap, int X, int Y) {
     LoadFrame(); // may fail: nothing is drawn and no lock is taken
+    sheetSpans_.Follow(*ImageSegments->Bitmap(), kSheetCells);
     TCanvas* canvas = Bitmap->Canvas();
     canvas->Lock();
     for (int i = 0; i < DigitCount; ++i) {
         const int xi = X + DigitPitch * i;
         DrawDigitBase(Bitmap, xi, Y, kBaseCell);
         for (int k = 0; k < kBaseCell; ++k)
-            DrawSegment(Bitmap, xi, Y, k,
-                        (FrameBytes[i] & (1 << k)) ? kLitIntensity : kUnlitIntensity);
+            DrawSegmentFromSpans(Bitmap, xi, Y, k,
+                                 (FrameBytes[i] & (1 << k)) ? kLitIntensity : kUnlitIntensity);
     }
     canvas->Unlock();
 }

@@ -87,6 +87,27 @@ void DimRowSse2(const uint8_t* source, uint8_t* destination, int bytes, int inte
     _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + last), lastBlock);
 }
 
+// Lit pixels of a span, five whole pixels (15 bytes) to a block: a pixel is
+// copied when any of its three bytes is not 0. Byte j of `any` gathers bytes
+// j..j+2; kept at the first byte of each pixel, it is spread over the other
+// two. The 16th byte of a block keeps its value and is drawn with the next.
+void LightSpanSse2(const uint8_t* source, uint8_t* destination, int lo, int hi) {
+    const __m128i firsts = _mm_setr_epi8(-1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, 0);
+    const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi8(-1);
+    int i = lo;
+    for (; i + 16 <= hi; i += 15) {
+        const __m128i s = Load16(source + i), d = Load16(destination + i);
+        const __m128i colour = _mm_xor_si128(_mm_cmpeq_epi8(s, zero), ones);
+        __m128i lit = _mm_or_si128(colour, _mm_or_si128(_mm_srli_si128(colour, 1),
+                                                        _mm_srli_si128(colour, 2)));
+        lit = _mm_and_si128(lit, firsts);
+        lit = _mm_or_si128(lit, _mm_or_si128(_mm_slli_si128(lit, 1), _mm_slli_si128(lit, 2)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + i),
+                         _mm_or_si128(_mm_and_si128(lit, s), _mm_andnot_si128(lit, d)));
+    }
+    LightSpan(source, destination, i, hi);
+}
+
 struct Sse2Kernels {
     static bool HasColour(const uint8_t* s, int n) { return HasColourSse2(s, n); }
     static void ColourSpan(const uint8_t* s, int n, int& lo, int& hi) {
@@ -141,6 +162,37 @@ void DrawSegmentRows(const uint8_t* source, std::ptrdiff_t sourceStride, uint8_t
                      std::ptrdiff_t destinationStride, int rows, int pixels, int intensity) {
     DrawSegmentRowsWith(BestKernels(), source, sourceStride, destination, destinationStride, rows,
                         pixels, intensity);
+}
+
+TRowSpan FindRowSpan(const uint8_t* row, int bytes) {
+    int lo, hi;
+    ScalarKernels::ColourSpan(row, bytes, lo, hi);
+    if (lo >= hi)
+        return {};
+    return {lo - lo % 3, hi + (3 - hi % 3) % 3};
+}
+
+// Dimmed spans are worked in blocks where the processor has them; a black
+// byte inside a span adds nothing.
+void DrawSegmentSpans(const uint8_t* source, std::ptrdiff_t sourceStride, uint8_t* destination,
+                      std::ptrdiff_t destinationStride, const TRowSpan* spans, int rows,
+                      int intensity) {
+    for (int r = 0; r < rows; ++r, source += sourceStride, destination += destinationStride) {
+        const TRowSpan span = spans[r];
+        if (span.Lo >= span.Hi)
+            continue;
+#if defined(__x86_64__)
+        if (intensity >= 255)
+            LightSpanSse2(source, destination, span.Lo, span.Hi);
+        else
+            DimRowSse2(source + span.Lo, destination + span.Lo, span.Hi - span.Lo, intensity);
+#else
+        if (intensity >= 255)
+            LightSpan(source, destination, span.Lo, span.Hi);
+        else
+            DimSpan(source, destination, span.Lo, span.Hi, intensity);
+#endif
+    }
 }
 
 std::optional<TSegmentHit> HitTest(int X, int Y, int mapWidth, int mapHeight,

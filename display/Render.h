@@ -23,6 +23,18 @@ inline constexpr int DigitRows = 70;
 void DrawSegmentRows(const uint8_t* source, std::ptrdiff_t sourceStride, uint8_t* destination,
                      std::ptrdiff_t destinationStride, int rows, int pixels, int intensity);
 
+// The bytes [Lo, Hi) of a row that hold its colour, whole pixels; Lo == Hi
+// when it holds none.
+struct TRowSpan {
+    int Lo = 0, Hi = 0;
+};
+TRowSpan FindRowSpan(const uint8_t* row, int bytes);
+// DrawSegmentRows for rows whose colour is known to lie in spans[r]: the same
+// pixels, with nothing outside the spans read.
+void DrawSegmentSpans(const uint8_t* source, std::ptrdiff_t sourceStride, uint8_t* destination,
+                      std::ptrdiff_t destinationStride, const TRowSpan* spans, int rows,
+                      int intensity);
+
 // The instruction sets the row drawing is built for. DrawSegmentRows uses the
 // best one the processor has; all of them give the same pixels.
 enum class TRowKernels { Scalar, Sse2, Avx2 };

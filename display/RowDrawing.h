@@ -16,14 +16,16 @@ inline int Larger(int a, int b) {
     return a > b ? a : b;
 }
 
+// Without a branch per pixel: a segment's edge would mislead the processor's
+// guesses at every row.
 inline void LightSpan(const uint8_t* source, uint8_t* destination, int lo, int hi) {
     for (int i = lo; i < hi; i += 3) {
         const uint8_t* s = source + i;
-        if (s[0] | s[1] | s[2]) {
-            destination[i] = s[0];
-            destination[i + 1] = s[1];
-            destination[i + 2] = s[2];
-        }
+        uint8_t* d = destination + i;
+        const uint8_t keep = static_cast<uint8_t>(((s[0] | s[1] | s[2]) == 0) ? 0xFF : 0);
+        d[0] = static_cast<uint8_t>((d[0] & keep) | s[0]);
+        d[1] = static_cast<uint8_t>((d[1] & keep) | s[1]);
+        d[2] = static_cast<uint8_t>((d[2] & keep) | s[2]);
     }
 }
 
@@ -44,13 +46,13 @@ struct ScalarKernels {
             any |= source[i];
         return any != 0;
     }
-    // The bytes [lo, hi) that hold colour, in a row that holds some.
+    // The bytes [lo, hi) that hold colour; lo >= hi in a row that holds none.
     static void ColourSpan(const uint8_t* source, int bytes, int& lo, int& hi) {
         lo = 0;
         hi = bytes;
-        while (source[lo] == 0)
+        while (lo < bytes && source[lo] == 0)
             ++lo;
-        while (source[hi - 1] == 0)
+        while (hi > lo && source[hi - 1] == 0)
             --hi;
     }
     static void DimRow(const uint8_t* source, uint8_t* destination, int bytes, int intensity) {
@@ -66,13 +68,12 @@ void DrawRows(const uint8_t* source, std::ptrdiff_t sourceStride, uint8_t* desti
               std::ptrdiff_t destinationStride, int rows, int pixels, int intensity) {
     const int bytes = 3 * pixels;
     for (int r = 0; r < rows; ++r, source += sourceStride, destination += destinationStride) {
-        if (!K::HasColour(source, bytes))
-            continue;
         if (intensity >= 255) {
             int lo, hi;
             K::ColourSpan(source, bytes, lo, hi);
-            LightSpan(source, destination, lo - lo % 3, hi + (3 - hi % 3) % 3);
-        } else {
+            if (lo < hi)
+                LightSpan(source, destination, lo - lo % 3, hi + (3 - hi % 3) % 3);
+        } else if (K::HasColour(source, bytes)) {
             K::DimRow(source, destination, bytes, intensity);
         }
     }

@@ -126,6 +126,34 @@ TEST(DrawSegmentRows, WholeCellsAreExactForEveryValue) {
     }
 }
 
+// Drawing only the spans FindRowSpan gives draws the pixels the whole rows
+// do: cells mostly black, with colour runs of every length at every column
+// (whole blocks, partial ones, a lone pixel, a row's ends).
+TEST(DrawSegmentSpans, DrawWhatWholeRowsDraw) {
+    for (int width : {45, 11, 6, 5, 1}) {
+        const int bytes = 3 * width, rows = 4 * width;
+        Row source(size_t(bytes) * size_t(rows)), start(source.size());
+        for (int r = 0; r < rows; ++r) {
+            const int from = r % width, length = (r / width) * (r % 7) % (width + 1);
+            for (int px = from; px < std::min(width, from + length); ++px)
+                for (int ch = 0; ch < 3; ++ch) // a black channel now and then
+                    source[size_t(r * bytes + 3 * px + ch)] = uint8_t((px * 31 + ch * 7 + r) % 5 * 60);
+            for (int b = 0; b < bytes; ++b)
+                start[size_t(r * bytes + b)] = uint8_t((r * 13 + b * 29) % 256);
+        }
+        std::vector<TRowSpan> spans;
+        for (int r = 0; r < rows; ++r)
+            spans.push_back(FindRowSpan(source.data() + size_t(r * bytes), bytes));
+        for (int intensity : {0, 64, 254, 255}) {
+            Row expected = start, drawn = start;
+            DrawSegmentRows(source.data(), bytes, expected.data(), bytes, rows, width, intensity);
+            DrawSegmentSpans(source.data(), bytes, drawn.data(), bytes, spans.data(), rows,
+                             intensity);
+            ASSERT_EQ(drawn, expected) << "width " << width << " intensity " << intensity;
+        }
+    }
+}
+
 // A 3 x 2 map: values by position, 0 = no segment; 9 is no value a map holds.
 const uint8_t kMap[2][3] = {{1, 0, 8}, {0, 7, 9}};
 

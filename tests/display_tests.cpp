@@ -59,6 +59,23 @@ TEST_F(Display, AllSetCopiesEverySegmentPixel) {
             }
 }
 
+// The display draws the segment sheet as it is now, also after its pixels
+// change: here a black corner of segment 0's cell turns green.
+TEST_F(Display, ShowsTheSheetAsItIsNow) {
+    SetLines({Line(0x01)});
+    ASSERT_TRUE(Black(Sheet(form, 0, 0, 0)));
+    const std::array<uint8_t, 3> before = DisplayPixel(DigitLeft(4), kTop);
+    uint8_t* corner = form->ImageSegments->Bitmap()->ScanLine(0);
+    const std::array<uint8_t, 3> green{0, 200, 0};
+    std::copy(green.begin(), green.end(), corner);
+    SetLines({Line(0x01)});
+    const std::array<uint8_t, 3> after = DisplayPixel(DigitLeft(4), kTop);
+    std::fill(corner, corner + 3, 0);
+    SetLines({Line(0x01)});
+    EXPECT_EQ(after, green);
+    EXPECT_EQ(DisplayPixel(DigitLeft(4), kTop), before);
+}
+
 TEST_F(Display, OnlyTheDecimalPointLightsFor80) {
     SetLines({"db #80,#00,#00,#00,#00,#00,#00,#00,#00"});
     const std::vector<uint8_t> withPoint = DisplayBytes();
