@@ -50,15 +50,14 @@ public:
     void Inserted(int row) noexcept override { ChangeCount(LB_INSERTSTRING, row); }
     void Removed(int row) noexcept override { ChangeCount(LB_DELETESTRING, row); }
 
-    void ResetBegins() noexcept override {
-        if (hwnd)
-            SendMessageW(hwnd, WM_SETREDRAW, FALSE, 0);
-    }
+    // Nothing reaches the list box while the store's batch runs: it is told
+    // once, at the end (turning its drawing off and on would cost as much
+    // as the whole batch at a million rows).
+    void ResetBegins() noexcept override {}
     void ResetEnded() noexcept override {
         if (!hwnd)
             return;
         SetCount(true);
-        SendMessageW(hwnd, WM_SETREDRAW, TRUE, 0);
         InvalidateRect(hwnd, nullptr, TRUE);
     }
 
@@ -111,6 +110,10 @@ private:
         if (!hwnd)
             return;
         const int count = events_.RowCount();
+        // Told its own count again, the list box would still update its
+        // scroll bar, which costs more than the rest of a reset.
+        if (SendMessageW(hwnd, LB_GETCOUNT, 0, 0) == count)
+            return;
         const LRESULT top = SendMessageW(hwnd, LB_GETTOPINDEX, 0, 0);
         SendMessageW(hwnd, LB_SETCOUNT, WPARAM(count), 0);
         if (keepTop && top > 0 && top < count)
