@@ -12,8 +12,11 @@
 namespace {
 
 // The first tail: lines added to an empty list one by one need not grow it
-// at every line.
-constexpr size_t kFirstTail = 4096;
+// at every line, and a list of a few short lines holds little.
+constexpr size_t kFirstTail = 256;
+// The most room Clear keeps: index entries, tail bytes.
+constexpr size_t kKeptLines = 1024;
+constexpr size_t kKeptTail = size_t(64) << 10;
 // The bytes before a long line's text that hold its length.
 constexpr size_t kLengthBytes = sizeof(uint64_t);
 
@@ -131,7 +134,8 @@ void LineStore::Compact(size_t capacity) {
             used += kLengthBytes;
             field = kLong;
         }
-        std::memcpy(compact.get() + used, from, length);
+        if (length != 0) // an empty line's text may be nowhere
+            std::memcpy(compact.get() + used, from, length);
         entry = (uint64_t(field) << kOffsetBits) | used;
         used += length;
     }
@@ -207,13 +211,22 @@ void LineStore::Rotate(size_t middle) {
     std::rotate(index_.begin(), index_.begin() + std::ptrdiff_t(middle), index_.end());
 }
 
+// A small list's room is kept for the lines that come next, as a list
+// cleared and filled again and again (a new sequence) is common; a large
+// one's is given back.
 void LineStore::Clear() {
-    std::vector<uint64_t>().swap(index_);
+    if (index_.capacity() <= kKeptLines)
+        index_.clear();
+    else
+        std::vector<uint64_t>().swap(index_);
     fixedBlock_.reset();
     fixed_ = nullptr;
     fixedSize_ = 0;
-    tail_.reset();
-    tailUsed_ = tailCapacity_ = 0;
+    if (tailCapacity_ > kKeptTail) {
+        tail_.reset();
+        tailCapacity_ = 0;
+    }
+    tailUsed_ = 0;
     live_ = 0;
 }
 

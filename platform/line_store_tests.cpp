@@ -171,6 +171,20 @@ TEST(LineStoreLongLines, KeepTheirLengthThroughEveryChange) {
     EXPECT_EQ(list.Text().size(), 3 * 2 + longer.size() + 2 + 11 + longLine.size() - 1);
 }
 
+// An empty line added before the list has a tail has its text nowhere; a
+// compaction (the file's bytes all dead here) copies it as it is.
+TEST(LineStoreEmptyLines, SurviveACompaction) {
+    TempFolder folder;
+    ASSERT_TRUE(folder.Valid());
+    folder.Write("one.txt", "abc\n");
+    TStringList list;
+    list.LoadFromFile(folder.Path("one.txt"));
+    list.Insert(1, "");
+    list.Put(0, "");
+    list.Insert(2, "x");
+    EXPECT_EQ(All(list), (Lines{"", "", "x"}));
+}
+
 // Writing a line over and over with texts of changing lengths holds no more
 // memory than a few times the lines': dead bytes are compacted away.
 TEST(LineStoreMemory, DeadBytesDoNotPileUp) {
