@@ -146,9 +146,10 @@ public:
         CheckIndex(i, Count());
         return store_.Line(static_cast<size_t>(i));
     }
-    // Makes this list, which must be empty, hold the lines of a file's bytes
-    // read in place: the list keeps the bytes. No room for the index of the
-    // lines is EOutOfResources, the list still empty.
+    // Makes this list hold the lines of a file's bytes read in place, in
+    // place of its own and telling no view (a list of its own, taken by
+    // TakeLines): the list keeps the bytes. No room for the index of the
+    // lines is EOutOfResources, the list then empty.
     void TakeFileBytes(FileBytes& bytes);
 
 protected:

@@ -112,7 +112,7 @@ void LineStore::ReserveBytes(size_t bytes) {
         capacity = tailUsed_ + bytes;
     if (fixedSize_ + capacity > kOffsetMask)
         throw std::length_error("too much text");
-    std::unique_ptr<char[]> grown(new char[capacity]);
+    Bytes grown = NewBytes(capacity);
     if (tailUsed_ != 0)
         std::memcpy(grown.get(), tail_.get(), tailUsed_);
     tail_ = std::move(grown);
@@ -122,7 +122,7 @@ void LineStore::ReserveBytes(size_t bytes) {
 // Lines are copied in list order, so that the text form reads the new tail
 // from its start to its end.
 void LineStore::Compact(size_t capacity) {
-    std::unique_ptr<char[]> compact(new char[capacity]);
+    Bytes compact = NewBytes(capacity);
     size_t used = 0;
     for (uint64_t& entry : index_) {
         const size_t length = Length(entry);
@@ -244,6 +244,7 @@ void LineStore::Exchange(LineStore& other) noexcept {
 // Lines too long for an entry's length are copied to the tail with their
 // length; every other line stays where the reading put it.
 void LineStore::Adopt(std::unique_ptr<ReadBlock> block, std::string_view text) {
+    Clear();
     if (text.empty())
         return;
     size_t lines = 0, longBytes = 0;

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -65,9 +66,9 @@ public:
     void Clear();
     void Exchange(LineStore& other) noexcept;
 
-    // Makes the store, which must be empty, hold the lines of `text`, the
-    // bytes of `block`, in place (see ForEachTextLine). Fails as the
-    // reservations do, the store still empty.
+    // Makes the store hold the lines of `text`, the bytes of `block`, in
+    // place (see ForEachTextLine), in place of its own. Fails as the
+    // reservations do, the store then empty.
     void Adopt(std::unique_ptr<ReadBlock> block, std::string_view text);
     // Appends copies of every line of `other` (which may be this store): all
     // of them or, failing as the reservations do (of other.Count() lines and
@@ -98,7 +99,14 @@ private:
     std::unique_ptr<ReadBlock> fixedBlock_;
     char* fixed_ = nullptr;
     size_t fixedSize_ = 0;
-    std::unique_ptr<char[]> tail_;
+    // Bytes from the global operator new, as every other allocation of the
+    // list's, so that whatever replaces it sees the tail too.
+    struct FreeBytes {
+        void operator()(char* p) const { ::operator delete(p); }
+    };
+    using Bytes = std::unique_ptr<char, FreeBytes>;
+    static Bytes NewBytes(size_t size) { return Bytes(static_cast<char*>(::operator new(size))); }
+    Bytes tail_;
     size_t tailUsed_ = 0;
     size_t tailCapacity_ = 0;
     // The bytes the lines take: their footprints.
