@@ -139,16 +139,12 @@ bool TOpenDialog::Execute() {
     return chosen.has_value();
 }
 
-namespace {
-int waitCursors = 0; // TWaitCursors alive
-} // namespace
-
-TWaitCursor::TWaitCursor() {
-    if (waitCursors++ == 0)
+TWaitCursor::TWaitCursor() : application_(Application) {
+    if (application_ && application_->waitCursors_++ == 0)
         NativeShowWaitCursor(true);
 }
 
 TWaitCursor::~TWaitCursor() {
-    if (--waitCursors == 0)
+    if (application_ && --application_->waitCursors_ == 0)
         NativeShowWaitCursor(false);
 }

@@ -17,6 +17,8 @@ struct TFontChoice {
     int PixelHeight = 13;
 };
 
+class TApplication;
+
 // Shows the system's wait cursor while it lives, around work that keeps the
 // window from answering (a Load, a Merge, a Save): set before the work,
 // given back after it, also when an error ends it. Nested ones show it
@@ -27,6 +29,10 @@ public:
     ~TWaitCursor();
     TWaitCursor(const TWaitCursor&) = delete;
     TWaitCursor& operator=(const TWaitCursor&) = delete;
+
+private:
+    // The application that counts the cursors; none, none shown.
+    TApplication* application_;
 };
 
 // What a form's native window tells it.
@@ -161,9 +167,12 @@ protected:
 
 private:
     friend class TOpenDialog;
+    friend class TWaitCursor;
     std::unique_ptr<TNativeApplication> native_;
     TForm* mainForm_ = nullptr;
     const TFileDialogRequest* showingDialog_ = nullptr;
+    // The wait cursors alive.
+    int waitCursors_ = 0;
 };
 
 // The message the exception display shows: a "." is added when the last
