@@ -34,9 +34,10 @@ configure_and_build_windows() {
 
 # run_tests [CTEST ARGUMENTS...]: runs the tests of build/ (and of
 # build-windows/ when it is built) through CTest, one per core, e.g.
-# run_tests -L e2e for one layer; every test without any.
+# run_tests -L e2e for one layer; every test without any. A test with no time
+# of its own that runs past 15 minutes is stuck: it fails, and the run goes on.
 run_tests() {
-  ctest --test-dir build --output-on-failure --parallel "$(nproc)" "$@"
+  ctest --test-dir build --output-on-failure --timeout 900 --parallel "$(nproc)" "$@"
 }
 
 # run_quick_tests: the unit and widget layers of the Linux program, less the

@@ -34,6 +34,9 @@ constexpr const char* kFrame = "db #3F,#06,#5B,#4F,#66,#6D,#7D,#07,#7F";
 constexpr int kFrames = 1'000'000;
 // The file of Load and Merge: empty lines, one byte each.
 constexpr long kEmptyLines = 2'000'000;
+// A child takes well under a second; one that runs for minutes is stuck, and
+// is shown where it stands.
+constexpr int kChildSeconds = 120;
 constexpr const char* kSmallText = "db #01\r\ndb #02\r\ndb #03\r\n";
 
 // What the window holds, as a line of text the parent compares.
@@ -114,7 +117,7 @@ std::string RunChild(const std::string& command, long long marginMiB, const std:
                   std::to_string(marginMiB).c_str(), folder.c_str(), nullptr);
             return 127;
         },
-        status);
+        status, kChildSeconds);
 }
 
 bool WriteFile(const std::string& path, const std::string& bytes) {

@@ -17,18 +17,19 @@
 namespace {
 
 // Memory for a whole file. A large block is mapped on a huge page's
-// boundary, asks for huge pages and has its pages made at once: the first
-// touch of each 4 KiB page costs more than reading its bytes (far more where
-// a virtual machine shadows the page tables), and a 40 MB file in 2 MiB
-// pages takes 20 such touches instead of 10,000. A mapped block grows in
-// place of itself, without a copy.
+// boundary and asks for huge pages: the first touch of each 4 KiB page costs
+// more than reading its bytes (far more where a virtual machine shadows the
+// page tables), and a 40 MB file in 2 MiB pages takes 20 such touches instead
+// of 10,000. The pages are made as the reading touches them; asking for them
+// all at once (MADV_POPULATE_WRITE) was no quicker, and is a path of the
+// kernel the reading need not depend on. A mapped block grows in place of
+// itself, without a copy.
 class Block final : public ReadBlock {
 public:
     explicit Block(size_t size) {
         size_ = size;
         if (Mapped()) {
             data_ = Map(size_);
-            Populate(0, size_);
         } else {
             data_ = static_cast<char*>(std::malloc(size_ ? size_ : 1));
             if (!data_)
@@ -50,7 +51,6 @@ public:
             if (p == MAP_FAILED)
                 throw std::bad_alloc();
             data_ = static_cast<char*>(p);
-            Populate(Span(size_), size);
             size_ = size;
             return;
         }
@@ -82,13 +82,6 @@ private:
         (void)::madvise(aligned, span, MADV_HUGEPAGE);
         return aligned;
     }
-    // A system without huge pages, or too old to make pages on request,
-    // makes them as they are touched.
-    void Populate(size_t from, size_t to) {
-        if (from < to)
-            (void)::madvise(data_ + from, Span(to) - from, MADV_POPULATE_WRITE);
-    }
-
     bool Mapped() const { return size_ >= kMapFrom; }
     static constexpr size_t kMapFrom = size_t(1) << 20;
 };
