@@ -12,23 +12,12 @@ set(VORKAN_LAUNCHER_SIZES 16 24 32 48 64 128 256)
 # The release's date is that of the newest entry of the Debian changelog
 # (" -- NAME <ADDRESS>  Tue, 15 Dec 2026 12:00:00 +0000"): the AppStream
 # metadata gives it as 2026-12-15, the manual page as December 2026.
+include(cmake/Changelog.cmake)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/packaging/changelog)
 file(STRINGS ${CMAKE_SOURCE_DIR}/packaging/changelog vorkan_changelog_trailer REGEX "^ -- " LIMIT_COUNT 1)
-if(NOT vorkan_changelog_trailer MATCHES ">  [A-Z][a-z][a-z], ([0-9]+) ([A-Z][a-z][a-z]) ([0-9]+) ")
-  message(FATAL_ERROR "packaging/changelog: no date in the newest entry's last line: ${vorkan_changelog_trailer}")
-endif()
-set(vorkan_day ${CMAKE_MATCH_1})
-set(vorkan_year ${CMAKE_MATCH_3})
-set(vorkan_months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
-set(vorkan_month_names January February March April May June July August September October
-  November December)
-list(FIND vorkan_months ${CMAKE_MATCH_2} vorkan_month)
-list(GET vorkan_month_names ${vorkan_month} vorkan_month_name)
-math(EXPR vorkan_month "${vorkan_month} + 1")
-string(REGEX REPLACE "^([1-9])$" "0\\1" vorkan_month ${vorkan_month})
-string(REGEX REPLACE "^([1-9])$" "0\\1" vorkan_day ${vorkan_day})
-set(VORKAN_RELEASE_DATE ${vorkan_year}-${vorkan_month}-${vorkan_day})
-set(VORKAN_RELEASE_MONTH "${vorkan_month_name} ${vorkan_year}")
+vorkan_changelog_date("${vorkan_changelog_trailer}" vorkan_release packaging/changelog)
+set(VORKAN_RELEASE_DATE ${vorkan_release_YEAR}-${vorkan_release_MONTH}-${vorkan_release_DAY})
+set(VORKAN_RELEASE_MONTH "${vorkan_release_MONTH_NAME} ${vorkan_release_YEAR}")
 # The manual's title is the command's name in capitals.
 string(TOUPPER ${PROJECT_NAME} VORKAN_MANUAL_TITLE)
 

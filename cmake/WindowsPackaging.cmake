@@ -1,9 +1,14 @@
 # The Windows program for users: `cpack -G NSIS` in the build folder makes the
 # installer vorkan-<version>-win64.exe (a Start menu entry, the icon, an
 # uninstaller), `cpack -G ZIP` the portable archive vorkan-<version>-win64.zip.
-# Both hold the one file the program needs, vorkan.exe.
+# Both hold the one file the program needs, vorkan.exe, and beside it the
+# list of changes, CHANGES.txt, written from the Debian changelog.
 
 install(TARGETS vorkan RUNTIME DESTINATION .)
+include(cmake/Changelog.cmake)
+vorkan_plain_changes(${CMAKE_SOURCE_DIR}/packaging/changelog ${VORKAN_DISPLAY_NAME}
+  ${CMAKE_BINARY_DIR}/CHANGES.txt)
+install(FILES ${CMAKE_BINARY_DIR}/CHANGES.txt DESTINATION .)
 
 set(CPACK_GENERATOR NSIS ZIP)
 set(CPACK_PACKAGE_NAME ${VORKAN_DISPLAY_NAME})

@@ -109,6 +109,7 @@ class InstallerTest(unittest.TestCase):
     def setUpClass(cls):
         settings = cpack_settings(BUILD_DIR)
         cls.package = settings["CPACK_PACKAGE_FILE_NAME"]
+        cls.version = settings["CPACK_PACKAGE_VERSION"]
         # The Start menu folder and the program's entry in it carry the
         # installer's name.
         cls.name = settings["CPACK_NSIS_PACKAGE_NAME"]
@@ -182,10 +183,18 @@ class InstallerTest(unittest.TestCase):
         shortcut = os.path.join(self.unix_path(self.start_menu), self.name + ".lnk")
         self.install()
 
-        self.assertEqual(sorted(os.listdir(install_dir)), ["Uninstall.exe", "vorkan.exe"])
+        self.assertEqual(sorted(os.listdir(install_dir)),
+                         ["CHANGES.txt", "Uninstall.exe", "vorkan.exe"])
         self.assertTrue(self.registry_has(self.uninstall_key), "no entry under Apps and features")
+        with open(os.path.join(install_dir, "CHANGES.txt"), "rb") as f:
+            changes = f.read()
+        # The list of changes starts with this version's.
+        version = re.search(r"\r\n\r\nVersion (\S+), ", changes.decode())
+        self.assertEqual(version and version[1], self.version, changes)
         with zipfile.ZipFile(os.path.join(self.tmp, self.package + ".zip")) as archive:
-            self.assertEqual(archive.namelist(), [f"{self.package}/vorkan.exe"])
+            self.assertEqual(sorted(archive.namelist()),
+                             [f"{self.package}/CHANGES.txt", f"{self.package}/vorkan.exe"])
+            self.assertEqual(archive.read(f"{self.package}/CHANGES.txt"), changes)
             with open(os.path.join(install_dir, "vorkan.exe"), "rb") as f:
                 self.assertEqual(undated(archive.read(f"{self.package}/vorkan.exe")),
                                  undated(f.read()), "the archive's program is not the installed one")
