@@ -65,6 +65,8 @@ set(CPACK_PACKAGE_VENDOR ${VORKAN_VENDOR})
 set(CPACK_PACKAGE_CONTACT "VORKAN developers <developers@vorkan.example>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
+# Each packaged file has the time SOURCE_DATE_EPOCH gives, when it is set.
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/CPackFileTimes.cmake)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -1,5 +1,5 @@
 # The Windows program for users: `cpack -G NSIS` in the build folder makes the
-# installer vorkan-<version>-win64.exe (a Start menu entry, the icon, an
+# installer vorkan-<version>-win64-setup.exe (a Start menu entry, the icon, an
 # uninstaller), `cpack -G ZIP` the portable archive vorkan-<version>-win64.zip.
 # Both hold the one file the program needs, vorkan.exe, and beside it the
 # list of changes, CHANGES.txt, written from the Debian changelog.
@@ -16,6 +16,7 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR ${VORKAN_VENDOR})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Editor for animations on seven-segment LED digits")
 set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-win64)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/WindowsCPackOptions.cmake)
 set(CPACK_PACKAGE_INSTALL_DIRECTORY ${VORKAN_DISPLAY_NAME})
 set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY ${VORKAN_DISPLAY_NAME})
 # The licence page shows the Debian package's copyright file as plain text.
@@ -23,10 +24,14 @@ include(cmake/PlainCopyright.cmake)
 vorkan_plain_copyright(${CMAKE_SOURCE_DIR}/packaging/copyright ${CMAKE_BINARY_DIR}/licence.txt)
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_BINARY_DIR}/licence.txt)
 set(CPACK_STRIP_FILES ON)
+# Each packaged file has the time SOURCE_DATE_EPOCH gives, when it is set.
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/CPackFileTimes.cmake)
 
 # A 64-bit installer: the program is 64-bit, and Wine without its 32-bit part
-# runs no 32-bit installer.
-set(CPACK_NSIS_DEFINES "Target amd64-unicode")
+# runs no 32-bit installer. It stores no file's time (SetDateSave off), so
+# it is the same whenever it is made; the installed files take the time they
+# are installed at.
+set(CPACK_NSIS_DEFINES "Target amd64-unicode\nSetDateSave off")
 set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
 # The name on the installer's pages and of the Start menu folder.
 set(CPACK_NSIS_PACKAGE_NAME ${VORKAN_DISPLAY_NAME})

@@ -12,29 +12,38 @@ VORKAN_PACKAGES=(
   # The window's font, and the platform plugin for a desktop without X11.
   fonts-wine qt6-wayland
 )
-# What the tests add: test.sh installs these too.
+# What a release adds (scripts/release.sh): the Debian package's tools
+# (CPack reads the libraries' dependencies with file), the cross compiler
+# (both thread models; the build uses the posix one) and NSIS for the
+# Windows installer, and git for the clean clone it is built from.
+VORKAN_RELEASE_PACKAGES=(
+  dpkg-dev fakeroot file g++-mingw-w64-x86-64 nsis git
+)
+# What the tests add: test.sh installs these too, and those of a release.
 VORKAN_TEST_PACKAGES=(
   python3 libgtest-dev libbenchmark-dev
   xvfb xdotool xclip x11-utils imagemagick openbox desktop-file-utils pasmo
   clang libclang-rt-14-dev
   # The tests read the launcher icons back with zlib.
   zlib1g-dev
-  # The Debian package and its checks (CPack reads the libraries' dependencies with file).
-  dpkg-dev fakeroot file lintian appstream
+  # The Debian package's checks.
+  lintian appstream
   # Wayland: a compositor and a clipboard tool for the tests.
   weston xwayland wl-clipboard
-  # The Windows program: the cross compiler (both thread models; the build
-  # uses the posix one), GoogleTest's sources for its tests, Wine to run them
-  # and NSIS for its installer.
-  g++-mingw-w64-x86-64 googletest wine wine64 nsis
+  # The Windows program's tests: GoogleTest's sources, and Wine to run them.
+  googletest wine wine64
+  "${VORKAN_RELEASE_PACKAGES[@]}"
 )
 
-# ensure_packages [tests]: the packages of the editor, and with `tests` those
-# of the tests too.
+# ensure_packages [tests|release]: the packages of the editor, and with
+# `tests` or `release` those of the tests or of a release too.
 ensure_packages() {
   local missing=() wanted=("${VORKAN_PACKAGES[@]}")
   local p
-  [ "${1:-}" = tests ] && wanted+=("${VORKAN_TEST_PACKAGES[@]}")
+  case "${1:-}" in
+  tests) wanted+=("${VORKAN_TEST_PACKAGES[@]}") ;;
+  release) wanted+=("${VORKAN_RELEASE_PACKAGES[@]}") ;;
+  esac
   for p in "${wanted[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
       missing+=("$p")

@@ -21,7 +21,7 @@ PLACES = (
     ("the newest changelog entry", "packaging/changelog", r"\A(\S+) \(([^)\s]+)\)"),
     ("the README's Debian package", "README.md", r"\b([a-z]+)_([0-9][^_\s`]*)_amd64\.deb\b"),
     ("the README's Windows installer and archive", "README.md",
-     r"\b([a-z]+)-([0-9][^-\s`]*)-win64\.(?:exe|zip)\b"),
+     r"\b([a-z]+)-([0-9][^-\s`]*)-win64(?:-setup\.exe|\.zip)\b"),
 )
 
 

@@ -164,7 +164,7 @@ class InstallerTest(unittest.TestCase):
     def install(self):
         """Installs silently into INSTALL_DIR; whatever a failed test leaves is
         removed, as the next install would first try to uninstall it."""
-        installer = os.path.join(self.tmp, self.package + ".exe")
+        installer = os.path.join(self.tmp, self.package + "-setup.exe")
         self.assertTrue(os.path.isfile(installer), os.listdir(self.tmp))
         self.wine(installer, "/S", "/D=" + INSTALL_DIR)
         self.addCleanup(shutil.rmtree, self.unix_path(INSTALL_DIR), True)
