@@ -68,6 +68,7 @@ vorkan_wine_test(windows.unit LABELS unit TIMEOUT 300
 add_executable(windows_file_tests
   tests/unit_main.cpp
   platform/win32/file_tests.cpp
+  platform/win32/file_devices_tests.cpp
   platform/files/save_faults_tests.cpp
   platform/win32/save_promises_tests.cpp
 )

@@ -144,3 +144,20 @@ inline AnsiString SaveMessage(const TStrings& list, const AnsiString& path) {
         return e.Message();
     }
 }
+
+// The error message of a load, or "done".
+inline AnsiString LoadMessage(TStrings& list, const AnsiString& path) {
+    try {
+        list.LoadFromFile(path);
+        return "done";
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+}
+
+inline AnsiString CreateMessage(const AnsiString& fullPath, DWORD code) {
+    return "Cannot create file \"" + fullPath + "\". " + SysErrorMessage(int(code));
+}
+inline AnsiString OpenMessage(const AnsiString& fullPath, DWORD code) {
+    return "Cannot open file \"" + fullPath + "\". " + SysErrorMessage(int(code));
+}
