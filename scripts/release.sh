@@ -41,12 +41,23 @@ SOURCE_DATE_EPOCH="$(git -C "$work/source" log -1 --format=%ct)"
 export SOURCE_DATE_EPOCH TZ=UTC LC_ALL=C.UTF-8
 umask 022
 
+# logged LOG COMMAND...: runs COMMAND with its output in LOG, shown only
+# when it fails.
+logged() {
+  local log="$1"
+  shift
+  if ! "$@" >>"$log" 2>&1; then
+    tail -n 60 "$log" >&2
+    echo "release: failed: $*" >&2
+    exit 1
+  fi
+}
 configure() { # BUILD_FOLDER [CMAKE ARGUMENTS...]
   local folder="$1"
   shift
-  cmake -S "$work/source" -B "$work/$folder" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DVORKAN_TESTS=OFF -DVORKAN_REPRODUCIBLE=ON "$@" >"$work/$folder.log"
-  cmake --build "$work/$folder" --parallel "$(nproc)" >>"$work/$folder.log"
+  logged "$work/$folder.log" cmake -S "$work/source" -B "$work/$folder" -G Ninja \
+    -DCMAKE_BUILD_TYPE=Release -DVORKAN_TESTS=OFF -DVORKAN_REPRODUCIBLE=ON "$@"
+  logged "$work/$folder.log" cmake --build "$work/$folder" --parallel "$(nproc)"
 }
 echo "release: building the Linux program"
 configure linux
@@ -57,11 +68,12 @@ name="$(sed -n 's/^CMAKE_PROJECT_NAME:STATIC=//p' "$work/linux/CMakeCache.txt")"
 
 echo "release: packaging"
 # The program alone is the one the installer and the archive hold.
-cmake --install "$work/windows" --prefix "$work/windows-program" --strip >/dev/null
+logged "$work/packages.log" cmake --install "$work/windows" --prefix "$work/windows-program" --strip
 # Under fakeroot every file is root's, whoever builds: the archives store
 # each file's owner.
-(cd "$work/linux" && fakeroot cpack -G DEB -B "$work/packages" >"$work/deb.log")
-(cd "$work/windows" && fakeroot cpack -G "NSIS;ZIP" -B "$work/packages" >"$work/windows-packages.log")
+logged "$work/packages.log" fakeroot cpack -G DEB -B "$work/packages" --config "$work/linux/CPackConfig.cmake"
+logged "$work/packages.log" fakeroot cpack -G "NSIS;ZIP" -B "$work/packages" \
+  --config "$work/windows/CPackConfig.cmake"
 
 release="$out/$name-$version"
 rm -rf "$release"
