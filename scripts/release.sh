@@ -76,7 +76,10 @@ logged "$work/packages.log" fakeroot cpack -G "NSIS;ZIP" -B "$work/packages" \
   --config "$work/windows/CPackConfig.cmake"
 
 release="$out/$name-$version"
-rm -rf "$release"
+if [ -e "$release" ]; then
+  echo "release: $release is there already; it is left as it is (move it away first)" >&2
+  exit 1
+fi
 mkdir -p "$release"
 cp "$work/packages/${name}_${version}_amd64.deb" "$work/packages/$name-$version-win64-setup.exe" \
   "$work/packages/$name-$version-win64.zip" "$work/windows-program/$name.exe" "$release/"
