@@ -13,8 +13,8 @@ set(vorkan_months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
 set(vorkan_month_names January February March April May June July August September October
   November December)
 
-# vorkan_changelog_date(LINE PREFIX): the date of an entry's last line LINE,
-# as PREFIX_DAY and PREFIX_MONTH (two digits each), PREFIX_YEAR and
+# vorkan_changelog_date(LINE PREFIX FILE): the date of an entry's last line
+# LINE, as PREFIX_DAY and PREFIX_MONTH (two digits each), PREFIX_YEAR and
 # PREFIX_MONTH_NAME; an error names FILE when LINE holds none.
 function(vorkan_changelog_date line prefix file)
   if(NOT line MATCHES ">  [A-Z][a-z][a-z], ([0-9]+) ([A-Z][a-z][a-z]) ([0-9]+) ")
